@@ -1,0 +1,107 @@
+// The POSIX host implementation of the Platform interface.
+//
+// Paths. Drive letter L maps to the folder <drives_root>/l (created on first
+// use); Z: maps to the host root "/". "\" and "/" both separate, repeated
+// separators collapse, "." is dropped and ".." never climbs above a drive's
+// root. A name without a drive is relative to the current directory; a name
+// that begins with a single "\" is relative to the current drive's root.
+// Names match without regard to case, component by component: when the exact
+// name does not exist, the folder is searched for a case-blind match. A new
+// file keeps the case it was given in.
+#ifndef KORVAN_PLATFORM_HOST_PLATFORM_H_
+#define KORVAN_PLATFORM_HOST_PLATFORM_H_
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/platform.h"
+
+namespace platform {
+
+// What the window lends the host: a real modal message box and Qt's event
+// processing. Without one, message boxes go to standard error.
+class Interaction {
+ public:
+  virtual ~Interaction() = default;
+  virtual void MessageBox(const std::string& title, const std::string& text) = 0;
+  virtual void ProcessPendingEvents() = 0;
+};
+
+// A clock a test can install: Now() answers what it was set to, Sleep()
+// advances it.
+class Clock {
+ public:
+  virtual ~Clock() = default;
+  virtual ClockReading Now() = 0;
+  virtual void Sleep(std::chrono::milliseconds duration) = 0;
+};
+
+struct HostOptions {
+  // Host folder of the drives; empty: $VEQ_DRIVES, else
+  // $XDG_DATA_HOME/veq/drives, else $HOME/.local/share/veq/drives.
+  std::string drives_root;
+  // Program's directory (host path or Windows form); empty:
+  // $VEQ_PROGRAM_DIR, else the executable's folder.
+  std::string program_dir;
+  // When set, environment variables are read from this map only.
+  std::optional<std::map<std::string, std::string>> environment;
+  // When set, replaces the system clock (the host does not own it).
+  Clock* clock = nullptr;
+};
+
+class HostPlatform final : public Platform {
+ public:
+  explicit HostPlatform(HostOptions options = {});
+  ~HostPlatform() override;
+
+  FileStatus Stat(const std::string& path) override;
+  std::optional<std::string> ListedName(const std::string& path) override;
+  std::string ReadAll(const std::string& path) override;
+  void Append(const std::string& path, const std::string& bytes) override;
+  void WriteAll(const std::string& path, const std::string& bytes) override;
+  std::string ReadBytes(const std::string& path, std::int64_t offset,
+                        std::int64_t count) override;
+  void WriteBytes(const std::string& path, std::int64_t offset,
+                  const std::string& bytes) override;
+  void Rename(const std::string& from, const std::string& to) override;
+  void Delete(const std::string& path) override;
+  std::vector<std::string> ListFolder(const std::string& path) override;
+  void CreateFolder(const std::string& path) override;
+  FileNumbers& file_numbers() override { return file_numbers_; }
+  ClockReading Now() override;
+  void Sleep(std::chrono::milliseconds duration) override;
+  std::string GetEnvironment(const std::string& name) override;
+  std::string ProgramDirectory() override;
+  std::string ExecutableName() override;
+  std::string CurrentDirectory() override;
+  void StartProgram(const std::string& path, int show_code) override;
+  void MessageBox(const std::string& title, const std::string& text) override;
+  void ProcessPendingEvents() override;
+
+  // The window installs itself here; nullptr restores the console behaviour.
+  void SetInteraction(Interaction* interaction) { interaction_ = interaction; }
+
+  // The host path a Windows-form path maps to, following existing names
+  // case-blind; components that do not exist keep the case given.
+  std::string ToHostPath(const std::string& windows_path);
+  // The Windows form of a host absolute path: L:\... inside the drives
+  // folder, Z:\... elsewhere.
+  std::string ToWindowsPath(const std::string& host_path);
+  // The host folder of the drives.
+  const std::string& drives_root() const { return drives_root_; }
+
+ private:
+  std::string drives_root_;
+  std::string program_dir_;  // Windows form
+  std::optional<std::map<std::string, std::string>> environment_;
+  Clock* clock_;
+  Interaction* interaction_ = nullptr;
+  FileNumbers file_numbers_;
+};
+
+}  // namespace platform
+
+#endif  // KORVAN_PLATFORM_HOST_PLATFORM_H_

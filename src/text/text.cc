@@ -1,0 +1,162 @@
+#include "text/text.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <stdexcept>
+
+namespace text {
+
+std::string Trim(std::string_view s) {
+  std::size_t begin = 0;
+  std::size_t end = s.size();
+  while (begin < end && s[begin] == ' ') ++begin;
+  while (end > begin && s[end - 1] == ' ') --end;
+  return std::string(s.substr(begin, end - begin));
+}
+
+namespace {
+
+unsigned char UpperByte(unsigned char c) {
+  if (c >= 'a' && c <= 'z') return c - 0x20;
+  if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return c - 0x20;
+  switch (c) {
+    case 0x9A:  // s caron
+    case 0x9C:  // oe
+    case 0x9E:  // z caron
+      return c - 0x10;
+    case 0xFF:  // y diaeresis
+      return 0x9F;
+    default:
+      return c;
+  }
+}
+
+bool IsPassedOver(char c) { return c == ' ' || c == '\t' || c == '\n'; }
+
+// Collects the characters of the number, leaving out the blanks inside it.
+class NumberReader {
+ public:
+  explicit NumberReader(std::string_view s) : s_(s) {}
+
+  double Read() {
+    Skip();
+    if (pos_ < s_.size() && s_[pos_] == '&') return ReadRadix();
+    std::string digits;
+    if (pos_ < s_.size() && (s_[pos_] == '+' || s_[pos_] == '-')) {
+      digits += s_[pos_++];
+      Skip();
+    }
+    bool any_digit = TakeDigits(digits);
+    if (pos_ < s_.size() && s_[pos_] == '.') {
+      digits += s_[pos_++];
+      Skip();
+      any_digit = TakeDigits(digits) || any_digit;
+    }
+    if (!any_digit) return 0.0;
+    if (pos_ < s_.size()) {
+      char e = s_[pos_];
+      if (e == 'e' || e == 'E' || e == 'd' || e == 'D') {
+        std::size_t mark = pos_;
+        std::string exponent = "e";
+        ++pos_;
+        Skip();
+        if (pos_ < s_.size() && (s_[pos_] == '+' || s_[pos_] == '-')) {
+          exponent += s_[pos_++];
+          Skip();
+        }
+        if (TakeDigits(exponent)) {
+          digits += exponent;
+        } else {
+          pos_ = mark;
+        }
+      }
+    }
+    return std::strtod(digits.c_str(), nullptr);
+  }
+
+ private:
+  void Skip() {
+    while (pos_ < s_.size() && IsPassedOver(s_[pos_])) ++pos_;
+  }
+
+  bool TakeDigits(std::string& out) {
+    bool any = false;
+    while (pos_ < s_.size()) {
+      char c = s_[pos_];
+      if (c >= '0' && c <= '9') {
+        out += c;
+        any = true;
+        ++pos_;
+      } else if (IsPassedOver(c)) {
+        ++pos_;
+      } else {
+        break;
+      }
+    }
+    return any;
+  }
+
+  double ReadRadix() {
+    ++pos_;  // '&'
+    if (pos_ >= s_.size()) return 0.0;
+    char kind = s_[pos_];
+    int base = 0;
+    if (kind == 'h' || kind == 'H') base = 16;
+    if (kind == 'o' || kind == 'O') base = 8;
+    if (base == 0) return 0.0;
+    ++pos_;
+    std::string digits;
+    while (pos_ < s_.size()) {
+      char c = s_[pos_];
+      int value = -1;
+      if (c >= '0' && c <= '9') value = c - '0';
+      if (c >= 'a' && c <= 'f') value = c - 'a' + 10;
+      if (c >= 'A' && c <= 'F') value = c - 'A' + 10;
+      if (value < 0 || value >= base) break;
+      digits += c;
+      ++pos_;
+    }
+    if (digits.empty() || digits.size() > 22) return 0.0;
+    return static_cast<double>(std::strtoull(digits.c_str(), nullptr, base));
+  }
+
+  std::string_view s_;
+  std::size_t pos_ = 0;
+};
+
+}  // namespace
+
+std::string UpperCase(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) c = static_cast<char>(UpperByte(static_cast<unsigned char>(c)));
+  return out;
+}
+
+std::string TrimUpper(std::string_view s) { return UpperCase(Trim(s)); }
+
+bool EndsWith(std::string_view s, std::string_view suffix) {
+  return s.size() >= suffix.size() &&
+         s.substr(s.size() - suffix.size()) == suffix;
+}
+
+bool StartsWith(std::string_view s, std::string_view prefix) {
+  return s.substr(0, prefix.size()) == prefix;
+}
+
+bool Contains(std::string_view s, std::string_view part) {
+  return s.find(part) != std::string_view::npos;
+}
+
+double LeadingNumber(std::string_view s) { return NumberReader(s).Read(); }
+
+std::int32_t RoundToInt32(double value) {
+  double rounded = std::nearbyint(value);  // default mode: half to even
+  if (!(rounded >= -2147483648.0 && rounded <= 2147483647.0)) {
+    throw std::overflow_error("number out of the 32-bit range");
+  }
+  return static_cast<std::int32_t>(rounded);
+}
+
+std::string Decimal(std::int64_t value) { return std::to_string(value); }
+
+}  // namespace text
