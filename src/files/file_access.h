@@ -5,8 +5,12 @@
 
 #include <string>
 
-#include "databank/store.h"
+#include "files/log_names.h"
 #include "platform/platform.h"
+
+namespace databank {
+class Store;
+}  // namespace databank
 
 namespace files {
 
@@ -30,6 +34,11 @@ class FileAccess {
   void InitFileAccess();
   // Starts "ZEF_use.log" afresh and turns FileLogOn on.
   void StartFileLog(bool keep_previous);
+
+  // The path WriteLogLine writes the log `log_name` to: in the program's
+  // directory unless the name holds ":", with ".log" added when the path has
+  // no ".". Every module's log start uses it with logs::StartLog.
+  std::string LogPath(const std::string& log_name);
 
   const std::string& TempDir() const { return temp_dir_; }
   bool FileLogOn() const { return file_log_on_; }
