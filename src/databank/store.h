@@ -39,10 +39,11 @@ class Store {
   // half to even; throws std::overflow_error outside 32 bits.
   static std::int32_t NumberAfterLetters(std::string_view text);
 
-  // --- Read and write ---------------------------------------------------------
-  // The trimmed value of the first line whose key matches case-blind; empty
-  // when the databank, the key or the value is missing. A found key with an
-  // empty value is removed from the file.
+  // --- Read and write
+  // --------------------------------------------------------- The trimmed value
+  // of the first line whose key matches case-blind; empty when the databank,
+  // the key or the value is missing. A found key with an empty value is removed
+  // from the file.
   std::string Query(const std::string& databank, const std::string& key);
   // Gives `key` the value, by the cheapest method (nothing, append, inscribe
   // in place, or a rewrite through a swap file). An empty value removes the
@@ -52,9 +53,10 @@ class Store {
   // Set with an empty value, logged as a removal.
   void RemoveEntry(const std::string& databank, const std::string& key);
 
-  // --- Caches -----------------------------------------------------------------
-  // Replaces `text` by its trimmed upper-case form and empties every slot of
-  // the five caches whose databank or key equals it.
+  // --- Caches
+  // ----------------------------------------------------------------- Replaces
+  // `text` by its trimmed upper-case form and empties every slot of the five
+  // caches whose databank or key equals it.
   void InvalidateCaches(std::string& text);
   // Modification time to the second and length of the file at `path`
   // (resolved), as one text; empty when no file stands there.
@@ -65,10 +67,10 @@ class Store {
   void SetNoWriteCaching(bool on) { no_write_caching_ = on; }
   Caches& caches() { return caches_; }
 
-  // --- Swap files, initialisation, log ----------------------------------------
-  // A path in DatabankTempDir at which no file stands, derived from the
-  // databank's folder and file name; waits for a present swap file and
-  // removes it after 7 seconds.
+  // --- Swap files, initialisation, log
+  // ---------------------------------------- A path in DatabankTempDir at which
+  // no file stands, derived from the databank's folder and file name; waits for
+  // a present swap file and removes it after 7 seconds.
   std::string AllocateSwap(const std::string& databank);
   // Settles DatabankTempDir (locator, VEQ, TEMP, TMP, program's directory)
   // and RunPath.
@@ -82,16 +84,59 @@ class Store {
   const std::string& RunPath() const { return run_path_; }
   bool DatabankLogOn() const { return log_on_; }
 
-  // --- For the record operations built on the store ---------------------------
-  // The lines of the file at `path` (resolved), from a parsed copy that is
-  // valid only while the file's strong identity is unchanged; nullptr when no
-  // file stands there.
+  // --- For the record operations built on the store
+  // --------------------------- The lines of the file at `path` (resolved),
+  // from a parsed copy that is valid only while the file's strong identity is
+  // unchanged; nullptr when no file stands there.
   std::shared_ptr<const ParsedFile> ReadLines(const std::string& path);
   // Drops the parsed copy of `path`; every write of this process calls it.
+  // (All copies go: a file may be known under several path texts.)
   void ForgetParsedCopy(const std::string& path);
+  // Empties the ReadCache and WriteCache slots of `key` (case-blind) for the
+  // file at `path` (the same path text case-blind, or the same file), which
+  // a write of this process has just superseded. Set calls it for every
+  // write; a record operation that writes a key calls it too.
+  void ForgetSupersededValues(const std::string& path, const std::string& key);
   platform::Platform& platform() { return platform_; }
 
  private:
+  // What Set has done so far, for its log lines.
+  struct SetReport {
+    std::string methods;
+    int new_file_number = 0;
+    int swap_file_number = 0;
+    std::int64_t bytes_inscribed = 0;
+  };
+  // Where the scan found the key's first line.
+  struct FoundLine {
+    std::int64_t begin = 0;
+    std::int64_t length = 0;
+    std::int64_t equals = 0;
+  };
+
+  static bool IsFile(const platform::FileStatus& status);
+  static std::string StampOf(const platform::FileStatus& status);
+  // The parsed copy of the file `status` describes, read afresh when the kept
+  // one is stale; nullptr when the file vanished before it could be read.
+  std::shared_ptr<const ParsedFile> ParsedCopy(
+      const std::string& path, const platform::FileStatus& status);
+  // Set's step for a key not in the file: appends key=value, first ending a
+  // last line that lacks its line end.
+  void AppendEntry(const std::string& path, const std::string& key,
+                   const std::string& value);
+  // Set's in-place write; false when the file changed since `expected`.
+  bool Inscribe(const std::string& path, const FoundLine& line,
+                const std::string& value,
+                const platform::FileIdentity& expected, SetReport& report);
+  // Set's standard method: rewrites the file through a swap file.
+  void Rewrite(const std::string& databank, const std::string& path,
+               const std::string& key, const std::string& value,
+               SetReport& report);
+  // Brings back the databank from its swap file after a failed rebuild or a
+  // swap time-out, when no file stands at the databank's path.
+  bool MoveSwapBack(const std::string& swap, const std::string& path);
+  std::string DatabankLogPath();
+
   platform::Platform& platform_;
   Caches caches_;
   bool no_caching_ = false;
