@@ -1,0 +1,12 @@
+// Collects the operations of every hosted module into one table.
+#include "veq/module_operations.h"
+
+namespace veq {
+
+OperationTable AllOperations() {
+  OperationTable table;
+  AddStoreOperations(table);
+  return table;
+}
+
+}  // namespace veq

@@ -1,0 +1,30 @@
+// The module objects one veq process hosts, built in dependency order over
+// one host platform.
+#ifndef KORVAN_VEQ_MODULES_H_
+#define KORVAN_VEQ_MODULES_H_
+
+#include "databank/store.h"
+#include "platform/host_platform.h"
+
+namespace veq {
+
+// A module joins by adding its object as a member below the modules it builds
+// on (members are built in the order they are declared) and an accessor.
+class Modules {
+ public:
+  // The host platform reads VEQ_DRIVES and VEQ_PROGRAM_DIR itself.
+  Modules() : store_(platform_) {}
+  Modules(const Modules&) = delete;
+  Modules& operator=(const Modules&) = delete;
+
+  platform::HostPlatform& platform() { return platform_; }
+  databank::Store& store() { return store_; }
+
+ private:
+  platform::HostPlatform platform_;
+  databank::Store store_;
+};
+
+}  // namespace veq
+
+#endif  // KORVAN_VEQ_MODULES_H_
