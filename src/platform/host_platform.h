@@ -7,7 +7,12 @@
 // that begins with a single "\" is relative to the current drive's root.
 // Names match without regard to case, component by component: when the exact
 // name does not exist, the folder is searched for a case-blind match. A new
-// file keeps the case it was given in.
+// file keeps the case it was given in. Network paths ("\\server\share")
+// cannot be reached and are refused with an error naming them.
+//
+// A host absolute path entering the system (the program's directory, the
+// values of VEQ, TEMP and TMP) is seen in Windows form: inside
+// <drives_root>/l as L:\..., elsewhere as Z:\...
 #ifndef KORVAN_PLATFORM_HOST_PLATFORM_H_
 #define KORVAN_PLATFORM_HOST_PLATFORM_H_
 
@@ -17,6 +22,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/clock.h"
+#include "platform/host_paths.h"
 #include "platform/platform.h"
 
 namespace platform {
@@ -26,17 +33,9 @@ namespace platform {
 class Interaction {
  public:
   virtual ~Interaction() = default;
-  virtual void MessageBox(const std::string& title, const std::string& text) = 0;
+  virtual void MessageBox(const std::string& title,
+                          const std::string& text) = 0;
   virtual void ProcessPendingEvents() = 0;
-};
-
-// A clock a test can install: Now() answers what it was set to, Sleep()
-// advances it.
-class Clock {
- public:
-  virtual ~Clock() = default;
-  virtual ClockReading Now() = 0;
-  virtual void Sleep(std::chrono::milliseconds duration) = 0;
 };
 
 struct HostOptions {
@@ -48,7 +47,7 @@ struct HostOptions {
   std::string program_dir;
   // When set, environment variables are read from this map only.
   std::optional<std::map<std::string, std::string>> environment;
-  // When set, replaces the system clock (the host does not own it).
+  // When set, replaces the system clock; it must outlive the platform.
   Clock* clock = nullptr;
 };
 
@@ -82,21 +81,41 @@ class HostPlatform final : public Platform {
   void ProcessPendingEvents() override;
 
   // The window installs itself here; nullptr restores the console behaviour.
+  // The interaction must outlive its installation.
   void SetInteraction(Interaction* interaction) { interaction_ = interaction; }
+
+  // Sets a variable of the environment map given in HostOptions (tests use
+  // it); throws std::logic_error when the platform reads the process
+  // environment.
+  void SetEnvironment(const std::string& name, const std::string& value);
 
   // The host path a Windows-form path maps to, following existing names
   // case-blind; components that do not exist keep the case given.
   std::string ToHostPath(const std::string& windows_path);
-  // The Windows form of a host absolute path: L:\... inside the drives
-  // folder, Z:\... elsewhere.
+  // The Windows form of a host path ("C:\Korvan", "Z:\tmp"; a drive's root
+  // is "C:\"); a relative host path is taken against the current directory.
   std::string ToWindowsPath(const std::string& host_path);
-  // The host folder of the drives.
-  const std::string& drives_root() const { return drives_root_; }
+  // The canonical Windows form of a Windows-form path: drive, no "." or
+  // "..", relative names resolved against the current directory.
+  std::string FullWindowsPath(const std::string& windows_path);
+  // The host folder of the drives (absolute).
+  const std::string& drives_root() const { return paths_.drives_root(); }
 
  private:
-  std::string drives_root_;
-  std::string program_dir_;  // Windows form
+  // A path as the operations see it: its canonical Windows form (for error
+  // messages) and where it stands on the host.
+  struct Resolved {
+    std::string windows;
+    HostLocation host;
+  };
+  Resolved Resolve(const std::string& windows_path);
+  WindowsPath Parse(const std::string& windows_path);
+  std::string RawEnvironment(const std::string& name) const;
+
   std::optional<std::map<std::string, std::string>> environment_;
+  PathMap paths_;
+  std::string program_dir_;  // Windows form, no trailing "\"
+  std::unique_ptr<Clock> system_clock_;
   Clock* clock_;
   Interaction* interaction_ = nullptr;
   FileNumbers file_numbers_;

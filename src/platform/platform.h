@@ -102,7 +102,8 @@ class Platform {
   // executable stands there.
   virtual void StartProgram(const std::string& path, int show_code) = 0;
   // A modal message box with a warning icon and an OK button.
-  virtual void MessageBox(const std::string& title, const std::string& text) = 0;
+  virtual void MessageBox(const std::string& title,
+                          const std::string& text) = 0;
   // Lets the window handle the events that are waiting (no-op without one).
   virtual void ProcessPendingEvents() = 0;
 };

@@ -96,8 +96,11 @@ class NumberReader {
     return any;
   }
 
+  // Blanks are passed over here too; the value is exact up to 2^53 and
+  // grows on past it instead of wrapping.
   double ReadRadix() {
     ++pos_;  // '&'
+    Skip();
     if (pos_ >= s_.size()) return 0.0;
     char kind = s_[pos_];
     int base = 0;
@@ -105,19 +108,18 @@ class NumberReader {
     if (kind == 'o' || kind == 'O') base = 8;
     if (base == 0) return 0.0;
     ++pos_;
-    std::string digits;
-    while (pos_ < s_.size()) {
+    double value = 0.0;
+    for (; pos_ < s_.size(); ++pos_) {
       char c = s_[pos_];
-      int value = -1;
-      if (c >= '0' && c <= '9') value = c - '0';
-      if (c >= 'a' && c <= 'f') value = c - 'a' + 10;
-      if (c >= 'A' && c <= 'F') value = c - 'A' + 10;
-      if (value < 0 || value >= base) break;
-      digits += c;
-      ++pos_;
+      if (IsPassedOver(c)) continue;
+      int digit = -1;
+      if (c >= '0' && c <= '9') digit = c - '0';
+      if (c >= 'a' && c <= 'f') digit = c - 'a' + 10;
+      if (c >= 'A' && c <= 'F') digit = c - 'A' + 10;
+      if (digit < 0 || digit >= base) break;
+      value = value * base + digit;
     }
-    if (digits.empty() || digits.size() > 22) return 0.0;
-    return static_cast<double>(std::strtoull(digits.c_str(), nullptr, base));
+    return value;
   }
 
   std::string_view s_;
@@ -128,7 +130,8 @@ class NumberReader {
 
 std::string UpperCase(std::string_view s) {
   std::string out(s);
-  for (char& c : out) c = static_cast<char>(UpperByte(static_cast<unsigned char>(c)));
+  for (char& c : out)
+    c = static_cast<char>(UpperByte(static_cast<unsigned char>(c)));
   return out;
 }
 

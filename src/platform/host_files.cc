@@ -1,0 +1,336 @@
+// The host platform's file operations: every file is opened and closed
+// within one call.
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <memory>
+
+#include "platform/host_platform.h"
+
+namespace platform {
+
+namespace {
+
+constexpr std::size_t kChunk = 1 << 16;
+
+// Closes a descriptor when the call ends, whichever way it ends.
+class Descriptor {
+ public:
+  explicit Descriptor(int fd) : fd_(fd) {}
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  Descriptor(Descriptor&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+  ~Descriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  int get() const { return fd_; }
+  // Closes now and reports the error of the close (a late write error).
+  int Close() {
+    int result = ::close(fd_);
+    fd_ = -1;
+    return result;
+  }
+
+ private:
+  int fd_;
+};
+
+bool IsMissing(int error_number) {
+  return error_number == ENOENT || error_number == ENOTDIR;
+}
+
+// Opens a file for the operation. Never blocks on a pipe or device, and
+// refuses anything that is not a regular file with an error naming it.
+Descriptor OpenFile(const std::string& host_path, const std::string& windows,
+                    int flags, const char* operation) {
+  int fd = ::open(host_path.c_str(), flags | O_CLOEXEC | O_NONBLOCK, 0666);
+  if (fd < 0) throw ErrnoError(operation, windows, errno);
+  Descriptor file(fd);
+  struct stat st;
+  if (::fstat(fd, &st) != 0) throw ErrnoError(operation, windows, errno);
+  if (S_ISDIR(st.st_mode)) throw ErrnoError(operation, windows, EISDIR);
+  if (!S_ISREG(st.st_mode)) {
+    throw Error(operation, windows, "not a regular file");
+  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return file;
+}
+
+void WriteFully(int fd, const std::string& bytes, std::int64_t offset,
+                bool at_offset, const std::string& windows) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = at_offset
+                    ? ::pwrite(fd, bytes.data() + done, bytes.size() - done,
+                               offset + done)
+                    : ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      throw ErrnoError("cannot write", windows, errno);
+    }
+    done += static_cast<std::size_t>(n);
+  }
+}
+
+void CloseWritten(Descriptor& file, const std::string& windows) {
+  if (file.Close() != 0) throw ErrnoError("cannot write", windows, errno);
+}
+
+std::string ReadFully(int fd, std::int64_t offset, std::int64_t count,
+                      const std::string& windows) {
+  std::string out;
+  while (count < 0 || static_cast<std::int64_t>(out.size()) < count) {
+    std::size_t want = kChunk;
+    if (count >= 0) {
+      want = std::min<std::int64_t>(kChunk, count - out.size());
+    }
+    std::size_t old_size = out.size();
+    out.resize(old_size + want);
+    ssize_t n = ::pread(fd, out.data() + old_size, want, offset + old_size);
+    if (n < 0) {
+      out.resize(old_size);
+      if (errno == EINTR) continue;
+      throw ErrnoError("cannot read", windows, errno);
+    }
+    out.resize(old_size + static_cast<std::size_t>(n));
+    if (n == 0) break;
+  }
+  return out;
+}
+
+void CheckPosition(std::int64_t value, const std::string& windows,
+                   const char* operation) {
+  if (value < 0) throw Error(operation, windows, "negative position or count");
+}
+
+std::string Parent(const std::string& host_path) {
+  std::size_t slash = host_path.rfind('/');
+  return slash == 0 ? "/" : host_path.substr(0, slash);
+}
+
+// Copies a regular file to a new file (never over an existing one), keeping
+// its modification time, and flushes the copy to disk before the caller
+// deletes the original.
+void CopyFile(const std::string& from_host, const std::string& to_host,
+              const std::string& operation, const std::string& to_windows) {
+  Descriptor source(::open(from_host.c_str(), O_RDONLY | O_CLOEXEC));
+  if (source.get() < 0) throw ErrnoError(operation, to_windows, errno);
+  struct stat st;
+  if (::fstat(source.get(), &st) != 0) {
+    throw ErrnoError(operation, to_windows, errno);
+  }
+  if (!S_ISREG(st.st_mode)) throw ErrnoError(operation, to_windows, EXDEV);
+  Descriptor target(::open(to_host.c_str(),
+                           O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                           st.st_mode & 0777));
+  if (target.get() < 0) throw ErrnoError(operation, to_windows, errno);
+  try {
+    std::int64_t offset = 0;
+    while (true) {
+      std::string chunk = ReadFully(source.get(), offset, kChunk, to_windows);
+      if (chunk.empty()) break;
+      WriteFully(target.get(), chunk, 0, false, to_windows);
+      offset += static_cast<std::int64_t>(chunk.size());
+    }
+    timespec times[2] = {st.st_atim, st.st_mtim};
+    ::futimens(target.get(), times);
+    if (::fsync(target.get()) != 0) {
+      throw ErrnoError(operation, to_windows, errno);
+    }
+    CloseWritten(target, to_windows);
+  } catch (...) {
+    ::unlink(to_host.c_str());
+    throw;
+  }
+}
+
+}  // namespace
+
+FileStatus HostPlatform::Stat(const std::string& path) {
+  FileStatus status;
+  if (path.empty()) return status;
+  WindowsPath parsed = Parse(path);
+  struct stat st;
+  // The exact name first: one status call when it stands there.
+  if (::stat(paths_.ExactHostPath(parsed).c_str(), &st) != 0) {
+    if (!IsMissing(errno)) {
+      throw ErrnoError("cannot read the status of", parsed.Text(), errno);
+    }
+    HostLocation location = paths_.Locate(parsed);
+    if (!location.found) return status;
+    if (::stat(location.host_path.c_str(), &st) != 0) {
+      if (IsMissing(errno)) return status;
+      throw ErrnoError("cannot read the status of", parsed.Text(), errno);
+    }
+  }
+  status.exists = true;
+  status.is_directory = S_ISDIR(st.st_mode);
+  status.length = st.st_size;
+  status.modified_seconds = st.st_mtim.tv_sec;
+  status.identity.device = st.st_dev;
+  status.identity.inode = st.st_ino;
+  status.identity.size = st.st_size;
+  status.identity.modified_ns =
+      st.st_mtim.tv_sec * std::int64_t{1000000000} + st.st_mtim.tv_nsec;
+  status.identity.changed_ns =
+      st.st_ctim.tv_sec * std::int64_t{1000000000} + st.st_ctim.tv_nsec;
+  return status;
+}
+
+std::optional<std::string> HostPlatform::ListedName(const std::string& path) {
+  if (path.empty()) return std::nullopt;
+  Resolved file = Resolve(path);
+  if (!file.host.found || file.host.listed_name.empty()) return std::nullopt;
+  struct stat st;
+  if (::stat(file.host.host_path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+    return std::nullopt;
+  }
+  return file.host.listed_name;
+}
+
+std::string HostPlatform::ReadAll(const std::string& path) {
+  Resolved file = Resolve(path);
+  Descriptor fd =
+      OpenFile(file.host.host_path, file.windows, O_RDONLY, "cannot open");
+  return ReadFully(fd.get(), 0, -1, file.windows);
+}
+
+void HostPlatform::Append(const std::string& path, const std::string& bytes) {
+  Resolved file = Resolve(path);
+  Descriptor fd = OpenFile(file.host.host_path, file.windows,
+                           O_WRONLY | O_APPEND | O_CREAT, "cannot open");
+  WriteFully(fd.get(), bytes, 0, false, file.windows);
+  CloseWritten(fd, file.windows);
+}
+
+void HostPlatform::WriteAll(const std::string& path, const std::string& bytes) {
+  Resolved file = Resolve(path);
+  Descriptor fd = OpenFile(file.host.host_path, file.windows,
+                           O_WRONLY | O_CREAT | O_TRUNC, "cannot open");
+  WriteFully(fd.get(), bytes, 0, false, file.windows);
+  CloseWritten(fd, file.windows);
+}
+
+std::string HostPlatform::ReadBytes(const std::string& path,
+                                    std::int64_t offset, std::int64_t count) {
+  Resolved file = Resolve(path);
+  CheckPosition(offset, file.windows, "cannot read");
+  CheckPosition(count, file.windows, "cannot read");
+  Descriptor fd =
+      OpenFile(file.host.host_path, file.windows, O_RDONLY, "cannot open");
+  return ReadFully(fd.get(), offset, count, file.windows);
+}
+
+void HostPlatform::WriteBytes(const std::string& path, std::int64_t offset,
+                              const std::string& bytes) {
+  Resolved file = Resolve(path);
+  CheckPosition(offset, file.windows, "cannot write");
+  Descriptor fd =
+      OpenFile(file.host.host_path, file.windows, O_WRONLY, "cannot open");
+  WriteFully(fd.get(), bytes, offset, true, file.windows);
+  CloseWritten(fd, file.windows);
+}
+
+void HostPlatform::Rename(const std::string& from, const std::string& to) {
+  Resolved source = Resolve(from);
+  const std::string operation = "cannot rename " + source.windows + " to";
+  if (!source.host.found) {
+    throw ErrnoError("cannot rename", source.windows, ENOENT);
+  }
+  WindowsPath target_path = Parse(to);
+  const std::string target_windows = target_path.Text();
+  HostLocation target = paths_.Locate(target_path);
+  std::string target_host = target.host_path;
+  if (target.found) {
+    struct stat a, b;
+    bool same = ::lstat(source.host.host_path.c_str(), &a) == 0 &&
+                ::lstat(target.host_path.c_str(), &b) == 0 &&
+                a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+    if (!same || target_path.names.empty()) {
+      throw ErrnoError(operation, target_windows, EEXIST);
+    }
+    // The same file under another case: the name takes the case given.
+    target_host = Parent(target.host_path) + "/" + target_path.names.back();
+    if (target_host == source.host.host_path) return;
+  }
+  const char* from_host = source.host.host_path.c_str();
+  if (::renameat2(AT_FDCWD, from_host, AT_FDCWD, target_host.c_str(),
+                  RENAME_NOREPLACE) == 0) {
+    return;
+  }
+  int error_number = errno;
+  if (error_number == EINVAL || error_number == ENOSYS) {
+    // A file system without the no-replace rename: test, then rename.
+    struct stat st;
+    if (::lstat(target_host.c_str(), &st) == 0) {
+      throw ErrnoError(operation, target_windows, EEXIST);
+    }
+    if (::rename(from_host, target_host.c_str()) == 0) return;
+    error_number = errno;
+  }
+  if (error_number != EXDEV) {
+    throw ErrnoError(operation, target_windows, error_number);
+  }
+  CopyFile(source.host.host_path, target_host, operation, target_windows);
+  if (::unlink(from_host) != 0) {
+    error_number = errno;
+    ::unlink(target_host.c_str());  // the move did not happen
+    throw ErrnoError(operation, target_windows, error_number);
+  }
+}
+
+void HostPlatform::Delete(const std::string& path) {
+  Resolved file = Resolve(path);
+  struct stat st;
+  if (::lstat(file.host.host_path.c_str(), &st) != 0) {
+    throw ErrnoError("cannot delete", file.windows, errno);
+  }
+  if (S_ISDIR(st.st_mode))
+    throw ErrnoError("cannot delete", file.windows, EISDIR);
+  if (::unlink(file.host.host_path.c_str()) != 0) {
+    throw ErrnoError("cannot delete", file.windows, errno);
+  }
+}
+
+std::vector<std::string> HostPlatform::ListFolder(const std::string& path) {
+  Resolved folder = Resolve(path);
+  std::unique_ptr<DIR, int (*)(DIR*)> dir(
+      ::opendir(folder.host.host_path.c_str()), &::closedir);
+  if (!dir) throw ErrnoError("cannot list", folder.windows, errno);
+  std::vector<std::string> names;
+  errno = 0;
+  while (dirent* entry = ::readdir(dir.get())) {
+    std::string name = entry->d_name;
+    if (name != "." && name != "..") names.push_back(std::move(name));
+  }
+  if (errno != 0) throw ErrnoError("cannot list", folder.windows, errno);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+void HostPlatform::CreateFolder(const std::string& path) {
+  Resolved folder = Resolve(path);
+  const std::string& host = folder.host.host_path;
+  // Every missing folder on the way, from the top down.
+  for (std::size_t slash = host.find('/', 1);;
+       slash = host.find('/', slash + 1)) {
+    std::string partial = host.substr(0, slash);
+    if (::mkdir(partial.c_str(), 0777) != 0) {
+      int error_number = errno;
+      struct stat st;
+      if (error_number != EEXIST || ::stat(partial.c_str(), &st) != 0 ||
+          !S_ISDIR(st.st_mode)) {
+        throw ErrnoError("cannot create the folder", folder.windows,
+                         error_number == EEXIST ? ENOTDIR : error_number);
+      }
+    }
+    if (slash == std::string::npos) break;
+  }
+}
+
+}  // namespace platform
