@@ -1,0 +1,187 @@
+// The veq process harness: temporary machine, spawning, capturing.
+#include "veq_machine.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+extern char** environ;
+
+namespace cli_test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Variables of the host that would leak into the machine under test.
+bool Replaced(const std::string& entry) {
+  for (const char* name : {"VEQ_DRIVES=", "VEQ_PROGRAM_DIR=", "VEQ=", "TEMP=",
+                           "TMP=", "XDG_DATA_HOME="}) {
+    if (entry.rfind(name, 0) == 0) return true;
+  }
+  return false;
+}
+
+std::string Slurp(const std::string& host_path) {
+  std::ifstream in(host_path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+}  // namespace
+
+Outcome Child::Wait() {
+  Outcome outcome;
+  int status = 0;
+  while (waitpid(pid_, &status, 0) < 0) {
+    if (errno != EINTR) {
+      ADD_FAILURE() << "waitpid failed";
+      return outcome;
+    }
+  }
+  outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  outcome.out = Slurp(out_file_);
+  outcome.err = Slurp(err_file_);
+  return outcome;
+}
+
+VeqMachine::VeqMachine() {
+  const char* tmp = std::getenv("TMPDIR");
+  std::string pattern =
+      std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") +
+      "/veq-cli-XXXXXX";
+  if (mkdtemp(pattern.data()) == nullptr) {
+    ADD_FAILURE() << "cannot create a temporary folder from " << pattern;
+  }
+  root_ = pattern;
+  fs::create_directories(root_ + "/drives/c/Program");
+  fs::create_directories(root_ + "/drives/c/Temp");
+  fs::create_directories(root_ + "/io");
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    if (!Replaced(*entry)) environment_.push_back(*entry);
+  }
+  environment_.push_back("VEQ_DRIVES=" + root_ + "/drives");
+  environment_.push_back("VEQ_PROGRAM_DIR=" + root_ + "/drives/c/Program");
+  environment_.push_back("TEMP=" + root_ + "/drives/c/Temp");
+}
+
+VeqMachine::~VeqMachine() {
+  std::error_code ignored;
+  fs::remove_all(root_, ignored);
+}
+
+Child VeqMachine::Start(const std::vector<std::string>& arguments,
+                        const std::string& input) {
+  std::string base = root_ + "/io/run" + std::to_string(++runs_);
+  std::string in_file = base + ".in", out_file = base + ".out",
+              err_file = base + ".err";
+  std::ofstream(in_file, std::ios::binary) << input;
+
+  std::vector<std::string> words{VEQ_EXECUTABLE};
+  words.insert(words.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  std::vector<char*> envp;
+  for (std::string& entry : environment_) envp.push_back(entry.data());
+  envp.push_back(nullptr);
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, in_file.c_str(), O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, out_file.c_str(),
+                                   O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&actions, 2, err_file.c_str(),
+                                   O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  pid_t pid = -1;
+  int error = posix_spawn(&pid, VEQ_EXECUTABLE, &actions, nullptr, argv.data(),
+                          envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  if (error != 0) ADD_FAILURE() << "cannot start " << VEQ_EXECUTABLE;
+  return Child(pid, out_file, err_file);
+}
+
+Outcome VeqMachine::Veq(const std::vector<std::string>& arguments,
+                        const std::string& input) {
+  return Start(arguments, input).Wait();
+}
+
+Outcome VeqMachine::Batch(const std::vector<std::string>& lines) {
+  std::string input;
+  for (const std::string& line : lines) input += line + "\n";
+  return Veq({"batch"}, input);
+}
+
+std::string VeqMachine::HostFile(const std::string& windows_path) const {
+  EXPECT_TRUE(windows_path.rfind("C:\\", 0) == 0) << windows_path;
+  std::string host = root_ + "/drives/c/" + windows_path.substr(3);
+  for (char& c : host) {
+    if (c == '\\') c = '/';
+  }
+  return host;
+}
+
+void VeqMachine::WriteFile(const std::string& windows_path,
+                           const std::string& bytes) {
+  fs::path host = HostFile(windows_path);
+  fs::create_directories(host.parent_path());
+  std::ofstream(host, std::ios::binary) << bytes;
+}
+
+std::string VeqMachine::ReadFile(const std::string& windows_path) {
+  EXPECT_TRUE(FileExists(windows_path)) << "no file " << windows_path;
+  return Slurp(HostFile(windows_path));
+}
+
+bool VeqMachine::FileExists(const std::string& windows_path) const {
+  return fs::is_regular_file(HostFile(windows_path));
+}
+
+void VeqMachine::MakeFolder(const std::string& windows_path) {
+  fs::create_directories(HostFile(windows_path));
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+std::string JsonText(const std::string& bytes) {
+  std::string utf8;
+  for (char c : bytes) {
+    auto b = static_cast<unsigned char>(c);
+    if (b < 0x80) {
+      utf8 += c;
+    } else {
+      utf8 += static_cast<char>(0xC0 | (b >> 6));
+      utf8 += static_cast<char>(0x80 | (b & 0x3F));
+    }
+  }
+  return nlohmann::json(utf8).dump();
+}
+
+std::string BytesOf(const std::string& utf8) {
+  std::string bytes;
+  for (std::size_t i = 0; i < utf8.size(); ++i) {
+    auto b = static_cast<unsigned char>(utf8[i]);
+    if (b < 0x80) {
+      bytes += utf8[i];
+    } else if ((b == 0xC2 || b == 0xC3) && i + 1 < utf8.size()) {
+      bytes += static_cast<char>(
+          ((b & 0x03) << 6) | (static_cast<unsigned char>(utf8[++i]) & 0x3F));
+    } else {
+      ADD_FAILURE() << "code point above U+00FF in veq's output";
+    }
+  }
+  return bytes;
+}
+
+}  // namespace cli_test

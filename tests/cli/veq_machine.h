@@ -1,0 +1,84 @@
+// VeqMachine: a fixture that runs the built veq as a separate process on a
+// fresh machine of its own.
+//
+// Each test gets a temporary folder holding the drives (C:\ is
+// <root>/drives/c), the program directory C:\Program and the temporary
+// directory C:\Temp (TEMP points there; VEQ and TMP are unset). veq runs with
+// VEQ_DRIVES and VEQ_PROGRAM_DIR set to them, standard input fed from a file,
+// standard output and error captured.
+#ifndef KORVAN_TESTS_CLI_VEQ_MACHINE_H_
+#define KORVAN_TESTS_CLI_VEQ_MACHINE_H_
+
+#include <gtest/gtest.h>
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+namespace cli_test {
+
+// What one veq process did.
+struct Outcome {
+  int status = -1;  // exit status; -1 when it did not exit normally
+  std::string out;
+  std::string err;
+};
+
+// A veq process started and not yet waited for.
+class Child {
+ public:
+  Child(pid_t pid, std::string out_file, std::string err_file)
+      : pid_(pid),
+        out_file_(std::move(out_file)),
+        err_file_(std::move(err_file)) {}
+  // Waits for the process to end and collects what it wrote.
+  Outcome Wait();
+
+ private:
+  pid_t pid_;
+  std::string out_file_;
+  std::string err_file_;
+};
+
+class VeqMachine : public ::testing::Test {
+ protected:
+  VeqMachine();
+  ~VeqMachine() override;
+
+  // Runs veq with `arguments`, feeding `input` to its standard input.
+  Outcome Veq(const std::vector<std::string>& arguments,
+              const std::string& input = "");
+  // Runs `veq batch` on the lines, each followed by LF.
+  Outcome Batch(const std::vector<std::string>& lines);
+  // Starts veq without waiting for it.
+  Child Start(const std::vector<std::string>& arguments,
+              const std::string& input);
+
+  // The host path of a Windows-form path on drive C: (exact case, no search).
+  std::string HostFile(const std::string& windows_path) const;
+  void WriteFile(const std::string& windows_path, const std::string& bytes);
+  // The raw bytes of a file; fails the test when there is none.
+  std::string ReadFile(const std::string& windows_path);
+  bool FileExists(const std::string& windows_path) const;
+  // Creates a folder and its parents (databanks are created, folders not).
+  void MakeFolder(const std::string& windows_path);
+
+  const std::string& root() const { return root_; }
+
+ private:
+  std::string root_;
+  std::vector<std::string> environment_;
+  int runs_ = 0;
+};
+
+// The lines of a text without their LF; a last line without LF counts too.
+std::vector<std::string> Lines(const std::string& text);
+
+// A byte string as a JSON string literal, byte b as the code point U+00b.
+std::string JsonText(const std::string& bytes);
+// The bytes that a JSON string's code points (all below U+0100) stand for.
+std::string BytesOf(const std::string& utf8);
+
+}  // namespace cli_test
+
+#endif  // KORVAN_TESTS_CLI_VEQ_MACHINE_H_
