@@ -46,8 +46,10 @@ bool IsMissing(int error_number) {
 
 // Opens a file for the operation. Never blocks on a pipe or device, and
 // refuses anything that is not a regular file with an error naming it.
+// `size`, when given, receives the file's length at opening.
 Descriptor OpenFile(const std::string& host_path, const std::string& windows,
-                    int flags, const char* operation) {
+                    int flags, const char* operation,
+                    std::int64_t* size = nullptr) {
   int fd = ::open(host_path.c_str(), flags | O_CLOEXEC | O_NONBLOCK, 0666);
   if (fd < 0) throw ErrnoError(operation, windows, errno);
   Descriptor file(fd);
@@ -58,6 +60,7 @@ Descriptor OpenFile(const std::string& host_path, const std::string& windows,
     throw Error(operation, windows, "not a regular file");
   }
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  if (size != nullptr) *size = st.st_size;
   return file;
 }
 
@@ -81,11 +84,14 @@ void CloseWritten(Descriptor& file, const std::string& windows) {
   if (file.Close() != 0) throw ErrnoError("cannot write", windows, errno);
 }
 
+// Reads from `offset` to the end, or `count` bytes when not negative.
+// `expected` sizes the buffer for a whole file.
 std::string ReadFully(int fd, std::int64_t offset, std::int64_t count,
-                      const std::string& windows) {
+                      const std::string& windows, std::int64_t expected = 0) {
   std::string out;
+  if (expected > 0) out.reserve(static_cast<std::size_t>(expected) + 1);
   while (count < 0 || static_cast<std::int64_t>(out.size()) < count) {
-    std::size_t want = kChunk;
+    std::size_t want = std::max(kChunk, out.capacity() - out.size());
     if (count >= 0) {
       want = std::min<std::int64_t>(kChunk, count - out.size());
     }

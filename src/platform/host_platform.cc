@@ -89,8 +89,12 @@ HostPlatform::HostPlatform(HostOptions options)
 HostPlatform::~HostPlatform() = default;
 
 WindowsPath HostPlatform::Parse(const std::string& windows_path) {
-  return ParseWindowsPath(windows_path,
-                          paths_.ToWindows(HostCurrentDirectory()));
+  // A full path does not need the current directory: spare the call.
+  bool full = windows_path.size() >= 3 && windows_path[1] == ':' &&
+              (windows_path[2] == '\\' || windows_path[2] == '/');
+  return ParseWindowsPath(
+      windows_path,
+      full ? WindowsPath{} : paths_.ToWindows(HostCurrentDirectory()));
 }
 
 HostPlatform::Resolved HostPlatform::Resolve(const std::string& windows_path) {

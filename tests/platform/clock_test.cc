@@ -6,6 +6,7 @@
 
 #include "fake_clock.h"
 #include "platform/host_clock.h"
+#include "test_machine.h"
 
 namespace {
 
@@ -104,6 +105,20 @@ TEST(SystemClockTest, ReadsTheLocalTime) {
     EXPECT_GE(seconds, low);
     EXPECT_LE(seconds, high);
   }
+}
+
+}  // namespace
+
+namespace {
+
+class InstalledClockTest : public test_support::TestMachine {};
+
+TEST_F(InstalledClockTest, ThePlatformReadsAndSleepsOnTheTestClock) {
+  EXPECT_EQ(platform().Now().seconds_since_midnight, 50607.0f);
+  platform().Sleep(std::chrono::milliseconds(1500));
+  EXPECT_EQ(platform().Now().second, 28);
+  EXPECT_EQ(platform().Now().seconds_since_midnight, 50608.5f);
+  EXPECT_EQ(clock().slept(), std::chrono::milliseconds(1500));
 }
 
 }  // namespace

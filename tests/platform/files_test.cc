@@ -118,6 +118,16 @@ TEST_F(FilesTest, RefusesWhatIsNotARegularFile) {
   EXPECT_EQ(platform().ListedName("C:\\K\\pipe"), std::nullopt);
 }
 
+TEST_F(FilesTest, ReadsLargeFilesWhole) {
+  std::string content;
+  for (int i = 0; i < 70000; ++i)
+    content += "Key" + std::to_string(i) + "=v\r\n";
+  WriteFile("C:\\big", content);
+  EXPECT_EQ(platform().ReadAll("C:\\BIG"), content);
+  EXPECT_EQ(platform().ReadBytes("C:\\big", 100000, 200000),
+            content.substr(100000, 200000));
+}
+
 TEST_F(FilesTest, ErrorCarriesThePath) {
   try {
     platform().ReadAll("C:\\Korvan\\People");
