@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -180,6 +181,9 @@ TEST_F(PathsTest, ProgramDirectoryFromTheEnvironmentOrTheExecutable) {
   }
   platform::HostOptions options;
   options.drives_root = drives_root();
+  options.environment = std::map<std::string, std::string>{
+      {"VEQ_PROGRAM_DIR", "\\\\server\\share"}};
+  EXPECT_THROW(platform::HostPlatform{options}, platform::Error);
   options.environment.emplace();
   platform::HostPlatform host(options);
   EXPECT_EQ(host.ProgramDirectory(),
