@@ -6,6 +6,7 @@ namespace veq {
 OperationTable AllOperations() {
   OperationTable table;
   AddStoreOperations(table);
+  AddRecordOperations(table);
   return table;
 }
 

@@ -10,6 +10,8 @@ namespace veq {
 // Databank store: ResolveDatabankPath ... WriteDatabankLog; NoCaching,
 // NoWriteCaching, DatabankTempDir, RunPath, DatabankLogOn.
 void AddStoreOperations(OperationTable& table);
+// Databank record operations: NextFreeSerial ... FreeDatabankName.
+void AddRecordOperations(OperationTable& table);
 
 // The table of every module veq hosts, in the order --help lists them.
 OperationTable AllOperations();

@@ -3,6 +3,7 @@
 #ifndef KORVAN_VEQ_MODULES_H_
 #define KORVAN_VEQ_MODULES_H_
 
+#include "databank/records.h"
 #include "databank/store.h"
 #include "platform/host_platform.h"
 
@@ -13,16 +14,18 @@ namespace veq {
 class Modules {
  public:
   // The host platform reads VEQ_DRIVES and VEQ_PROGRAM_DIR itself.
-  Modules() : store_(platform_) {}
+  Modules() : store_(platform_), records_(store_) {}
   Modules(const Modules&) = delete;
   Modules& operator=(const Modules&) = delete;
 
   platform::HostPlatform& platform() { return platform_; }
   databank::Store& store() { return store_; }
+  databank::Records& records() { return records_; }
 
  private:
   platform::HostPlatform platform_;
   databank::Store store_;
+  databank::Records records_;
 };
 
 }  // namespace veq

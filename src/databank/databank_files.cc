@@ -1,0 +1,116 @@
+// Creating and deleting databanks, and finding a free numbered name.
+#include <ctime>
+
+#include "databank/record_lines.h"
+#include "databank/records.h"
+#include "platform/file_numbers.h"
+#include "text/text.h"
+
+namespace databank {
+
+namespace {
+
+constexpr char kFlagKey[] = "INTERNAL FLAG";
+constexpr char kExists[] = "EXISTS!";
+constexpr char kDeleted[] = "DELETED!";
+constexpr char kCreatedKey[] = "TDS";
+constexpr char kUnrealDeleteKey[] = "Unreal delete";
+
+std::string TwoDigits(int value) {
+  std::string digits = text::Decimal(value);
+  return digits.size() < 2 ? "0" + digits : digits;
+}
+
+// HH:MM:SS MM-DD-YYYY, the one form in which "TDS" is written, for a new
+// databank and for an existing one alike.
+std::string CreationStamp(int year, int month, int day, int hour, int minute,
+                          int second) {
+  std::string year_digits = text::Decimal(year);
+  while (year_digits.size() < 4) year_digits = "0" + year_digits;
+  return TwoDigits(hour) + ":" + TwoDigits(minute) + ":" + TwoDigits(second) +
+         " " + TwoDigits(month) + "-" + TwoDigits(day) + "-" + year_digits;
+}
+
+// A file's modification time (seconds since the epoch) in local time.
+std::string LocalCreationStamp(std::int64_t seconds) {
+  const std::time_t time = static_cast<std::time_t>(seconds);
+  std::tm local{};
+  localtime_r(&time, &local);
+  return CreationStamp(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
+                       local.tm_hour, local.tm_min, local.tm_sec);
+}
+
+}  // namespace
+
+void Records::CreateDatabank(const std::string& databank) {
+  const std::string path = store_.ResolveDatabankPath(databank);
+  if (path.empty() || text::EndsWith(path, "\\")) return;
+  platform::Platform& platform = store_.platform();
+  if (!DatabankFileExists(platform, path)) {
+    const platform::ClockReading now = platform.Now();
+    const std::string header = std::string(kFlagKey) + " = " + kExists +
+                               "\r\n" + kCreatedKey + " = " +
+                               CreationStamp(now.year, now.month, now.day,
+                                             now.hour, now.minute, now.second) +
+                               "\r\n";
+    {
+      platform::FileNumber held(platform.file_numbers());
+      // Appending, not truncating: a file another program created in the
+      // meantime keeps its lines.
+      platform.Append(path, header);
+    }
+    store_.ForgetParsedCopy(path);
+    store_.ForgetSupersededValues(path, kFlagKey);
+    store_.ForgetSupersededValues(path, kCreatedKey);
+    return;
+  }
+
+  if (store_.Query(databank, kCreatedKey).empty()) {
+    std::string created =
+        LocalCreationStamp(platform.Stat(path).modified_seconds);
+    store_.Set(databank, kCreatedKey, created);
+  }
+  const std::string flag = store_.Query(databank, kFlagKey);
+  if (flag != kExists) {
+    // Set takes a value that differs only in case as already recorded, so
+    // a flag such as "exists!" is removed before the right one is written.
+    if (text::UpperCase(flag) == kExists)
+      store_.RemoveEntry(databank, kFlagKey);
+    std::string exists = kExists;
+    store_.Set(databank, kFlagKey, exists);
+  }
+}
+
+void Records::DeleteDatabank(const std::string& databank) {
+  const std::string path = store_.ResolveDatabankPath(databank);
+  platform::Platform& platform = store_.platform();
+  // An empty path or one ending in "\" names a directory: nothing to delete.
+  if (!DatabankFileExists(platform, path)) return;
+  if (text::TrimUpper(store_.Query(databank, kUnrealDeleteKey)) == "YES") {
+    std::string deleted = kDeleted;
+    store_.Set(databank, kFlagKey, deleted);
+    return;
+  }
+  platform.Delete(path);
+  store_.ForgetParsedCopy(path);
+  // A file made at the same path within the same second and of the same
+  // length would carry the old file's stamp: no cached result of the old
+  // file may answer for it.
+  std::string resolved = path;
+  store_.InvalidateCaches(resolved);
+  std::string name = databank;
+  store_.InvalidateCaches(name);
+}
+
+std::string Records::FreeDatabankName(std::string& directory) {
+  if (!text::EndsWith(directory, "\\")) directory += "\\";
+  platform::Platform& platform = store_.platform();
+  // A folder of that name takes the name as much as a file: no databank
+  // could be created there.
+  for (std::int32_t number = 1;; ++number) {
+    std::string candidate = directory + text::Decimal(number);
+    if (!platform.Stat(candidate).exists) return candidate;
+  }
+}
+
+}  // namespace databank
