@@ -15,7 +15,13 @@ Store::Store(platform::Platform& platform) : platform_(platform) {}
 
 void Store::InitDatabankAccess() {
   initialising_ = true;
-  temp_dir_ = Query(kLocator, kTemporaryPathKey);
+  try {
+    temp_dir_ = Query(kLocator, kTemporaryPathKey);
+  } catch (...) {
+    // A locator that cannot be read now is tried again at the next use.
+    initialising_ = false;
+    throw;
+  }
   const bool locator_lacks_it = temp_dir_.empty();
   if (locator_lacks_it) {
     for (const char* variable : {"VEQ", "TEMP", "TMP"}) {
