@@ -1,0 +1,214 @@
+// Speed of the databank store: cache hits, misses on small and large
+// databanks, each method of Set, and the game's world load, with the literal
+// rescan (read from the first line on every miss) beside it as reference.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "databank/store.h"
+#include "literal_query.h"
+#include "platform/host_platform.h"
+
+namespace {
+
+constexpr char kSmall[] = "C:\\Bench\\Small";  // 1 000 lines
+constexpr char kLarge[] = "C:\\Bench\\Large";  // 65 000 lines
+constexpr char kWorld[] = "C:\\Bench\\World";  // 255 x 256 cells
+constexpr int kWorldCells = 255 * 256;
+
+// A machine of its own in a temporary folder, for the whole run.
+class BenchMachine {
+ public:
+  BenchMachine() {
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "korvan-bench-XXXXXX")
+            .string();
+    if (::mkdtemp(pattern.data()) == nullptr) std::abort();
+    root_ = pattern;
+    platform::HostOptions options;
+    options.drives_root = root_ + "/drives";
+    options.program_dir = "C:\\Program";
+    options.environment = std::map<std::string, std::string>{};
+    platform_ = std::make_unique<platform::HostPlatform>(std::move(options));
+    platform_->CreateFolder("C:\\Program");
+    platform_->CreateFolder("C:\\Temp");
+    platform_->CreateFolder("C:\\Bench");
+    platform_->WriteAll(databank::kLocator, "Temporary path=C:\\Temp\r\n");
+    platform_->WriteAll(kSmall, Lines("Key", 1000));
+    platform_->WriteAll(kLarge, Lines("Key", 65000));
+    platform_->WriteAll(kWorld, Lines("Land", kWorldCells));
+  }
+  ~BenchMachine() {
+    std::error_code ignored;
+    std::filesystem::remove_all(root_, ignored);
+  }
+
+  // `count` lines "1<suffix>=<value>" .. "<count><suffix>=<value>".
+  static std::string Lines(const std::string& suffix, int count) {
+    static const char* kLands[] = {"Grass", "Water", "Forest", "Hills"};
+    std::string bytes;
+    for (int i = 1; i <= count; ++i) {
+      bytes += std::to_string(i) + suffix + "=" + kLands[i % 4] + "\r\n";
+    }
+    return bytes;
+  }
+
+  platform::HostPlatform& platform() { return *platform_; }
+  std::string Host(const std::string& path) {
+    return platform_->ToHostPath(path);
+  }
+
+ private:
+  std::string root_;
+  std::unique_ptr<platform::HostPlatform> platform_;
+};
+
+BenchMachine* machine = nullptr;
+
+// A store as a program has it after its first operation.
+std::unique_ptr<databank::Store> FreshStore() {
+  auto store = std::make_unique<databank::Store>(machine->platform());
+  store->ResolveDatabankPath(databank::kLocator);
+  return store;
+}
+
+void BM_QueryFromCache(benchmark::State& state) {
+  auto store = FreshStore();
+  store->Query(kSmall, "500Key");
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(store->Query(kSmall, "500Key"));
+  }
+}
+BENCHMARK(BM_QueryFromCache);
+
+// Misses: every Query asks another key, so no cache slot answers; the keys
+// stride through the whole file, so that a rescan reads half of it on average.
+int NextKey(int key, int lines) { return (key + 7919) % lines + 1; }
+
+void BM_QueryMiss(benchmark::State& state) {
+  const char* bank = state.range(0) == 1000 ? kSmall : kLarge;
+  const int lines = static_cast<int>(state.range(0));
+  auto store = FreshStore();
+  int i = 0;
+  for (auto _ : state) {
+    i = NextKey(i, lines);
+    benchmark::DoNotOptimize(store->Query(bank, std::to_string(i) + "Key"));
+  }
+}
+BENCHMARK(BM_QueryMiss)->Arg(1000)->Arg(65000);
+
+void BM_QueryMissLiteralRescan(benchmark::State& state) {
+  const char* bank = state.range(0) == 1000 ? kSmall : kLarge;
+  const int lines = static_cast<int>(state.range(0));
+  const std::string host = machine->Host(bank);
+  int i = 0;
+  for (auto _ : state) {
+    i = NextKey(i, lines);
+    benchmark::DoNotOptimize(machine->platform().Stat(bank));
+    benchmark::DoNotOptimize(
+        bench::LiteralQuery(host, std::to_string(i) + "Key"));
+  }
+}
+BENCHMARK(BM_QueryMissLiteralRescan)->Arg(1000)->Arg(65000);
+
+// The game's world load: one Query per cell, 1Land to 65280Land in order.
+void BM_WorldLoad(benchmark::State& state) {
+  const int cells = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    auto store = FreshStore();
+    for (int cell = 1; cell <= cells; ++cell) {
+      benchmark::DoNotOptimize(
+          store->Query(kWorld, std::to_string(cell) + "Land"));
+    }
+  }
+  state.counters["queries"] = cells;
+}
+BENCHMARK(BM_WorldLoad)
+    ->Arg(kWorldCells / 16)
+    ->Arg(kWorldCells / 4)
+    ->Arg(kWorldCells)
+    ->Unit(benchmark::kMillisecond);
+
+// The same load when every miss reads from the first line: quadratic, so it
+// runs on the first sixteenth and the first quarter of the world only.
+void BM_WorldLoadLiteralRescan(benchmark::State& state) {
+  const int cells = static_cast<int>(state.range(0));
+  const std::string host = machine->Host(kWorld);
+  for (auto _ : state) {
+    for (int cell = 1; cell <= cells; ++cell) {
+      benchmark::DoNotOptimize(machine->platform().Stat(kWorld));
+      benchmark::DoNotOptimize(
+          bench::LiteralQuery(host, std::to_string(cell) + "Land"));
+    }
+  }
+  state.counters["queries"] = cells;
+}
+BENCHMARK(BM_WorldLoadLiteralRescan)
+    ->Arg(kWorldCells / 16)
+    ->Arg(kWorldCells / 4)
+    ->Unit(benchmark::kMillisecond);
+
+// Set by appending: a new key each time on a 1 000-line databank, which is
+// put back every 200 appends so that it stays near that size.
+void BM_SetAppend(benchmark::State& state) {
+  const std::string bank = "C:\\Bench\\Append";
+  const std::string start = BenchMachine::Lines("Key", 1000);
+  machine->platform().WriteAll(bank, start);
+  auto store = FreshStore();
+  int i = 0;
+  for (auto _ : state) {
+    if (++i % 200 == 0) {
+      state.PauseTiming();
+      machine->platform().WriteAll(bank, start);
+      state.ResumeTiming();
+    }
+    std::string value = "5";
+    store->Set(bank, "New" + std::to_string(i), value);
+  }
+}
+BENCHMARK(BM_SetAppend);
+
+// Set by inscribing: one key of a 1 000-line databank, two values in turn.
+void BM_SetInscribe(benchmark::State& state) {
+  const std::string bank = "C:\\Bench\\Inscribe";
+  machine->platform().WriteAll(bank, BenchMachine::Lines("Key", 1000));
+  auto store = FreshStore();
+  int i = 0;
+  for (auto _ : state) {
+    std::string value = ++i % 2 == 0 ? "Water" : "Sands";
+    store->Set(bank, "500Key", value);
+  }
+}
+BENCHMARK(BM_SetInscribe);
+
+// Set by the standard method: a longer value rewrites the 1 000-line
+// databank through its swap file.
+void BM_SetRewrite(benchmark::State& state) {
+  const std::string bank = "C:\\Bench\\Rewrite";
+  const std::string start = BenchMachine::Lines("Key", 1000);
+  auto store = FreshStore();
+  for (auto _ : state) {
+    state.PauseTiming();
+    machine->platform().WriteAll(bank, start);
+    state.ResumeTiming();
+    std::string value = "A much longer land";
+    store->Set(bank, "500Key", value);
+  }
+}
+BENCHMARK(BM_SetRewrite);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  BenchMachine bench_machine;
+  machine = &bench_machine;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
