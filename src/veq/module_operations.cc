@@ -7,6 +7,8 @@ OperationTable AllOperations() {
   OperationTable table;
   AddStoreOperations(table);
   AddRecordOperations(table);
+  AddFileOperations(table);
+  AddStatusOperations(table);
   return table;
 }
 

@@ -12,6 +12,12 @@ namespace veq {
 void AddStoreOperations(OperationTable& table);
 // Databank record operations: NextFreeSerial ... FreeDatabankName.
 void AddRecordOperations(OperationTable& table);
+// File module's logs and paths: WriteLogLine ... StartFileLog; TempDir,
+// FileLogOn.
+void AddFileOperations(OperationTable& table);
+// STATUS: LocateStatusDatabank ... EnsureRunning; StatusDatabank,
+// StatusLogging.
+void AddStatusOperations(OperationTable& table);
 
 // The table of every module veq hosts, in the order --help lists them.
 OperationTable AllOperations();

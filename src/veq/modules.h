@@ -5,7 +5,9 @@
 
 #include "databank/records.h"
 #include "databank/store.h"
+#include "files/file_access.h"
 #include "platform/host_platform.h"
+#include "status/registry.h"
 
 namespace veq {
 
@@ -14,18 +16,26 @@ namespace veq {
 class Modules {
  public:
   // The host platform reads VEQ_DRIVES and VEQ_PROGRAM_DIR itself.
-  Modules() : store_(platform_), records_(store_) {}
+  Modules()
+      : store_(platform_),
+        records_(store_),
+        file_access_(platform_, store_),
+        registry_(platform_, store_, file_access_) {}
   Modules(const Modules&) = delete;
   Modules& operator=(const Modules&) = delete;
 
   platform::HostPlatform& platform() { return platform_; }
   databank::Store& store() { return store_; }
   databank::Records& records() { return records_; }
+  files::FileAccess& file_access() { return file_access_; }
+  status::Registry& registry() { return registry_; }
 
  private:
   platform::HostPlatform platform_;
   databank::Store store_;
   databank::Records records_;
+  files::FileAccess file_access_;
+  status::Registry registry_;
 };
 
 }  // namespace veq
