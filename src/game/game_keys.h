@@ -1,0 +1,35 @@
+// The databank keys and fixed file names of the game.
+#ifndef KORVAN_GAME_GAME_KEYS_H_
+#define KORVAN_GAME_GAME_KEYS_H_
+
+namespace game {
+
+// Locator databank.
+inline constexpr char kDatabanksAtKey[] = "Korvan databanks at";
+// The databank DatabankRoot + "\People".
+inline constexpr char kPeopleDatabank[] = "People";
+inline constexpr char kPlayerKey[] = "I";
+// Player databank.
+inline constexpr char kWorldKey[] = "World";
+inline constexpr char kSideKey[] = "Side";
+inline constexpr char kRowKey[] = "World X";
+inline constexpr char kColumnKey[] = "World Y";
+inline constexpr char kMovedKey[] = "Moved";
+inline constexpr char kFoodKey[] = "Food";
+inline constexpr char kTravelByKey[] = "TravelBy";
+// World databank; a cell's key is its number followed by kLandKeySuffix.
+inline constexpr char kWidthKey[] = "World width";
+inline constexpr char kHeightKey[] = "World height";
+inline constexpr char kLandKeySuffix[] = "Land";
+// Land type and means of travel databanks.
+inline constexpr char kLandExtension[] = ".lnd";
+inline constexpr char kPictureKey[] = "Picture";
+inline constexpr char kTravelExtension[] = ".trv";
+inline constexpr char kMoveKey[] = "Move";
+// Pictures in DatabankRoot.
+inline constexpr char kBlankPicture[] = "Blank.bmp";
+inline constexpr char kPlayerPicture[] = "I.bmp";
+
+}  // namespace game
+
+#endif  // KORVAN_GAME_GAME_KEYS_H_

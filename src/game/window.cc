@@ -1,0 +1,262 @@
+#include "game/window.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QScrollBar>
+#include <algorithm>
+#include <exception>
+
+#include "game/captions.h"
+#include "game/float_progress_bar.h"
+#include "game/game_keys.h"
+#include "game/qt_text.h"
+#include "game/world_loader.h"
+
+namespace game {
+
+namespace {
+
+void SetAutoText(QLabel* label, const std::string& text) {
+  label->setText(ToQt(text));
+  label->adjustSize();
+}
+
+}  // namespace
+
+Window::Window(platform::Platform& platform, databank::Store& store,
+               StartupHooks& hooks, QWidget* parent)
+    : QWidget(parent),
+      platform_(platform),
+      store_(store),
+      hooks_(hooks),
+      pictures_(platform) {
+  BuildControls();
+  Connect();
+}
+
+Window::~Window() = default;
+
+void Window::Connect() {
+  connect(VScroll_, &QScrollBar::valueChanged, this, &Window::xMapScroll);
+  connect(HScroll_, &QScrollBar::valueChanged, this, &Window::xMapScroll);
+  connect(Refresh_, &QPushButton::clicked, this, &Window::xMapScroll);
+  connect(MoveUp_, &QPushButton::clicked, this,
+          [this] { DoMove(Move::kUp, "moving up"); });
+  connect(MoveDown_, &QPushButton::clicked, this,
+          [this] { DoMove(Move::kDown, "moving down"); });
+  connect(MoveLeft_, &QPushButton::clicked, this,
+          [this] { DoMove(Move::kLeft, "moving left"); });
+  connect(MoveRight_, &QPushButton::clicked, this,
+          [this] { DoMove(Move::kRight, "moving right"); });
+}
+
+// --- Load and Unload ---------------------------------------------------------
+
+void Window::Load() {
+  Guarded("starting", [this] { hooks_.AtLoad(); });
+  if (unloaded_) return;
+  Guarded("loading the world", [this] { LoadWorld(); });
+  if (unloaded_) return;
+  show();
+  Loading_->hide();
+}
+
+void Window::LoadWorld() {
+  platform_.ProcessPendingEvents();
+  if (unloaded_) return;
+  WorldLoader loader(store_, state_);
+  loader.LocateDatabanks();
+  platform_.ProcessPendingEvents();
+  if (unloaded_) return;
+  show();
+  std::string problem = loader.PlayerDatabankProblem();
+  if (!problem.empty()) throw platform::Error(problem);
+  WorldSize size;
+  try {
+    size = loader.ReadWorldSize();
+  } catch (const platform::Error& error) {
+    // A world that cannot be loaded is shown as an empty one, with the
+    // player's name and side panel, so the player sees the window at work.
+    Tell(error.what());
+  }
+  Loading_->SetMin(0);
+  Loading_->SetMax(size.height);
+  for (int row = 0; row < size.height; ++row) {
+    Loading_->SetValue(row);
+    platform_.ProcessPendingEvents();
+    if (unloaded_) return;
+    loader.LoadRow(size, row);
+  }
+  HScroll_->setRange(0, std::max(0, size.width - kViewColumns));
+  VScroll_->setRange(0, std::max(0, size.height - kViewRows));
+  name_box_ = loader.NameBoxText();
+  yName_->setText(ToQt(name_box_));
+  xMapScroll();
+}
+
+void Window::closeEvent(QCloseEvent* event) {
+  if (!unloaded_) {
+    unloaded_ = true;
+    Guarded("closing", [this] { hooks_.AtUnload(); });
+    Q_EMIT Unloaded();
+  }
+  event->accept();
+}
+
+// --- The map -----------------------------------------------------------------
+
+void Window::xMapScroll() {
+  Guarded("drawing the map", [this] { DrawMap(); });
+}
+
+void Window::DrawMap() {
+  Loading_->SetMin(0);
+  Loading_->SetMax(10);
+  Loading_->show();
+  MapView view(store_, state_);
+  std::vector<std::string> problems;
+  for (int i = 0; i < kViewRows; ++i) {
+    for (int j = 0; j < kViewColumns; ++j) {
+      Loading_->SetValue(i + j / 11.0);
+      int k = kViewColumns * i + j;
+      Render(k,
+             view.DrawCell(HScroll_->value(), VScroll_->value(), i, j, tags_[k],
+                           name_box_),
+             problems);
+    }
+  }
+  OnLoc_->clear();
+  SidePanel panel = view.ReadSidePanel();
+  ShowSidePanel(panel);
+  problems.insert(problems.end(), panel.problems.begin(), panel.problems.end());
+  Loading_->hide();
+  TellOnce(problems);
+}
+
+void Window::Render(int k, const CellDrawing& drawing,
+                    std::vector<std::string>& problems) {
+  if (drawing.kind == CellDrawing::Kind::kKeep) return;
+  if (drawing.kind == CellDrawing::Kind::kBlank) {
+    tags_[k] = "";
+    ShowBlank(k, problems);
+    return;
+  }
+  if (!drawing.problem.empty()) {
+    problems.push_back(drawing.problem);
+  } else {
+    try {
+      const QPixmap& picture = pictures_.Load(drawing.picture);
+      world_icons_[k]->setPixmap(picture);
+      world_icons_[k]->resize(picture.size());
+      tags_[k] = drawing.tag;
+      return;
+    } catch (const platform::Error& error) {
+      std::string source = drawing.picture_source.empty()
+                               ? std::string()
+                               : " (" + drawing.picture_source + ")";
+      problems.push_back(std::string("Korvan cannot show ") + error.what() +
+                         source + ".");
+    }
+  }
+  // The player's cell keeps its tag, so that its tooltip still tells where
+  // the player is; a land cell is tried again at the next redraw.
+  tags_[k] = drawing.kind == CellDrawing::Kind::kPlayer ? drawing.tag : "";
+  ShowBlank(k, problems);
+}
+
+void Window::ShowBlank(int k, std::vector<std::string>& problems) {
+  std::string blank = state_.DatabankRoot + "\\" + kBlankPicture;
+  try {
+    const QPixmap& picture = pictures_.Load(blank);
+    world_icons_[k]->setPixmap(picture);
+    world_icons_[k]->resize(picture.size());
+  } catch (const platform::Error& error) {
+    world_icons_[k]->clear();
+    problems.push_back(std::string("Korvan cannot show ") + error.what() + ".");
+  }
+}
+
+void Window::ShowSidePanel(const SidePanel& panel) {
+  SetAutoText(lFood_, panel.food);
+  Travel_->setEditText(ToQt(panel.travel));
+  SetAutoText(lMoves_, panel.moves_left);
+  OnLoc_->addItem(ToQt(panel.on_location));
+}
+
+// --- Small handlers
+// ------------------------------------------------------------
+
+bool Window::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == lAttack_) {
+    if (event->type() == QEvent::MouseButtonPress) {
+      lAttack_->setFrameStyle(QFrame::Box | QFrame::Plain);
+      lAttack_->setLineWidth(1);
+    } else if (event->type() == QEvent::MouseButtonRelease) {
+      lAttack_->setFrameStyle(QFrame::NoFrame);
+    }
+  } else if (event->type() == QEvent::MouseMove) {
+    QVariant k = watched->property("WorldIcon");
+    if (k.isValid()) {
+      world_icons_.at(k.toInt())->setToolTip(ToQt(tags_.at(k.toInt())));
+    }
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void Window::DoMove(Move move, const char* action) {
+  cFrame_->setEnabled(false);
+  bool written = false;
+  Guarded(action, [&] {
+    MakeMove(store_, state_, move);
+    written = true;
+  });
+  if (written) xMapScroll();
+  cFrame_->setEnabled(true);
+}
+
+// --- Errors ------------------------------------------------------------------
+
+void Window::Guarded(const char* action, const std::function<void()>& work) {
+  std::string heading = std::string("Korvan could not finish ") + action + ".";
+  try {
+    work();
+    return;
+  } catch (const std::exception& error) {
+    Tell(heading + "\n\n" + error.what());
+  } catch (...) {
+    Tell(heading);
+  }
+  Loading_->hide();
+}
+
+void Window::Tell(const std::string& text) {
+  platform_.MessageBox(kWindowCaption, text);
+}
+
+void Window::TellOnce(const std::vector<std::string>& problems) {
+  std::vector<std::string> distinct;
+  for (const std::string& problem : problems) {
+    if (std::find(distinct.begin(), distinct.end(), problem) ==
+        distinct.end()) {
+      distinct.push_back(problem);
+    }
+  }
+  std::string text;
+  for (const std::string& problem : distinct) {
+    if (!text.empty()) text += "\n\n";
+    text += problem;
+  }
+  if (text.empty() || text == last_told_) {
+    last_told_ = text;
+    return;
+  }
+  last_told_ = text;
+  Tell(text);
+}
+
+}  // namespace game
