@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <fstream>
 #include <functional>
-#include <regex>
 #include <string>
 
 #include "databank/store.h"
@@ -22,6 +21,28 @@ namespace {
 constexpr char kBox[] = "C:\\Box\\X.POF";
 constexpr char kHeader[] =
     "--- Entry by ZEF Default on 12-11-2026 14:03:27\r\n";
+
+// Whether `s` is a number in upper-case hexadecimal without leading zeros.
+bool IsHex(const std::string& s) {
+  if (s.empty() || (s.size() > 1 && s[0] == '0')) return false;
+  return s.find_first_not_of("0123456789ABCDEF") == std::string::npos;
+}
+
+// The counter and the random number of a swap name "<prefix><counter>.
+// <random>.TMP"; false when the name has another form.
+bool SplitSwapName(const std::string& name, const std::string& prefix,
+                   std::string& counter, std::string& random) {
+  if (!name.starts_with(prefix) || !name.ends_with(".TMP")) return false;
+  std::string numbers =
+      name.substr(prefix.size(), name.size() - prefix.size() - 4);
+  std::size_t dot = numbers.find('.');
+  if (dot == std::string::npos) return false;
+  counter = numbers.substr(0, dot);
+  random = numbers.substr(dot + 1);
+  return IsHex(counter) && IsHex(random) && random.size() <= 3;
+}
+
+constexpr char kSwapPrefix[] = "C:\\Temp\\ZEF.X.POF.";
 
 // Lets a test act at one platform call, as another program would.
 class HookedPlatform : public platform::PlatformWrapper {
@@ -190,28 +211,29 @@ TEST_F(InterfaceFilesTest, AFailedMoveLeavesTheFileAsItWas) {
 }
 
 TEST_F(InterfaceFilesTest, SwapNamesLieInTempDirAndCountInUpperCaseHex) {
-  const std::regex form(
-      R"(C:\\Temp\\ZEF\.X\.POF\.1\.(0|[1-9A-F][0-9A-F]{0,2})\.TMP)");
   for (int i = 0; i < 50; ++i) {
     const std::string name = files_.NewSwapName(kBox);
-    EXPECT_TRUE(std::regex_match(name, form)) << name;
+    std::string counter, random;
+    EXPECT_TRUE(SplitSwapName(name, kSwapPrefix, counter, random)) << name;
+    EXPECT_EQ(counter, "1") << name;
   }
 }
 
 TEST_F(InterfaceFilesTest, ATakenSwapNameIsSkippedWithTheCounterOneHigher) {
   // Counters 1 to 10 are taken, so the eleventh attempt ("B") is returned.
-  const std::regex taken_form(R"(.*\\ZEF\.X\.POF\.([1-9]|A)\.[0-9A-F]+\.TMP)");
-  int attempts = 0;
+  std::vector<std::string> tried;
   platform_.taken = [&](const std::string& path) {
-    if (path.find("\\ZEF.") == std::string::npos) return false;
-    ++attempts;
-    return std::regex_match(path, taken_form);
+    std::string counter, random;
+    if (!SplitSwapName(path, kSwapPrefix, counter, random)) return false;
+    tried.push_back(counter);
+    return counter.size() == 1 && counter <= "A" && counter != "0";
   };
   const std::string name = files_.NewSwapName(kBox);
-  EXPECT_TRUE(std::regex_match(
-      name, std::regex(R"(C:\\Temp\\ZEF\.X\.POF\.B\.[0-9A-F]{1,3}\.TMP)")))
-      << name;
-  EXPECT_EQ(attempts, 11);
+  std::string counter, random;
+  EXPECT_TRUE(SplitSwapName(name, kSwapPrefix, counter, random)) << name;
+  EXPECT_EQ(counter, "B");
+  EXPECT_EQ(tried, (std::vector<std::string>{"1", "2", "3", "4", "5", "6", "7",
+                                             "8", "9", "A", "B"}));
 }
 
 TEST_F(InterfaceFilesTest, ASwapFileThatStandsThereIsNotReused) {
@@ -245,11 +267,20 @@ TEST_F(InterfaceFilesTest, TheFileLogShowsPathsFileNumbersAndTexts) {
   const std::string log = ReadFile("C:\\Program\\ZEF_use.log");
   ASSERT_TRUE(log.starts_with(expected_start)) << log;
   const std::string deleted =
-      R"(12-11-2026 14:03:27\| Deleted top entry from C:\\Box\\X\.POF, 1, )"
-      R"(swap C:\\Temp\\ZEF\.X\.POF\.1\.[0-9A-F]{1,3}\.TMP, 2\r\n)";
-  EXPECT_TRUE(std::regex_match(log.substr(expected_start.size()),
-                               std::regex("(" + deleted + "){2}")))
-      << log;
+      stamp + "Deleted top entry from C:\\Box\\X.POF, 1, swap ";
+  std::size_t at = expected_start.size();
+  for (int line = 0; line < 2; ++line) {
+    ASSERT_EQ(log.compare(at, deleted.size(), deleted), 0) << log.substr(at);
+    at += deleted.size();
+    const std::size_t end = log.find(", 2\r\n", at);
+    ASSERT_NE(end, std::string::npos) << log.substr(at);
+    std::string counter, random;
+    EXPECT_TRUE(
+        SplitSwapName(log.substr(at, end - at), kSwapPrefix, counter, random))
+        << log.substr(at);
+    at = end + 5;
+  }
+  EXPECT_EQ(at, log.size()) << log;
 }
 
 // Another program appends while the top entry is being taken: its entries
