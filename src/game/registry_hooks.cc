@@ -1,0 +1,16 @@
+#include "game/registry_hooks.h"
+
+#include "status/registry.h"
+
+namespace game {
+
+void RegistryHooks::AtLoad() {
+  registry_.RegisterApplication(kClientName);
+  registry_.SetAdditionalInformation(kClientName, kAuthorItem, kAuthorCredit);
+  registry_.SetAdditionalInformation(kClientName, kIdItem, kClientId);
+  registry_.EnsureRunning(kGameProgram, kShowWithoutFocus);
+}
+
+void RegistryHooks::AtUnload() { registry_.UnregisterApplication(kClientName); }
+
+}  // namespace game
