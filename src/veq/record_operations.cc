@@ -76,8 +76,8 @@ void AddRecordOperations(OperationTable& table) {
                                                            a.Text(1));
                             }));
   table.Add(RecordOperation(
-      "QueryByLineNumber", {databank, NumberParameter("n")}, "DatabankEntry",
-      [](Modules& m, Arguments& a) -> Result {
+      "QueryByLineNumber", {databank, NumberParameter("lineNumber")},
+      "DatabankEntry", [](Modules& m, Arguments& a) -> Result {
         databank::DatabankEntry entry =
             m.records().QueryByLineNumber(a.Text(0), a.Number(1));
         return Record{{{"Key", entry.Key}, {"Value", entry.Value}}};
