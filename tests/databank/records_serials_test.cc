@@ -124,6 +124,18 @@ TEST_F(SerialsTest, SerialCacheAnswersOnlyForTheSameNameAndBaseAsGiven) {
   EXPECT_EQ(LogLinesWith("Query"), 4);
 }
 
+TEST_F(SerialsTest, InvalidateCachesDropsSerialSlotsByDatabankOrBase) {
+  WriteFile(kBankFile, "Item1=a\r\n");
+  for (const char* text : {" item ", "PEOPLE"}) {
+    records_.NextFreeSerial(kBank, "Item");
+    std::string invalidated = text;
+    store_.InvalidateCaches(invalidated);
+    StartLog();
+    EXPECT_EQ(records_.NextFreeSerial(kBank, "Item"), 2);
+    EXPECT_EQ(LogLinesWith(" Query [Item"), 2) << text;
+  }
+}
+
 TEST_F(SerialsTest, SimpleAddSerialWritesTheKeyOnceAtTheEnd) {
   struct Case {
     const char* content;
