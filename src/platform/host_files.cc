@@ -2,6 +2,7 @@
 // within one call.
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -78,6 +79,23 @@ void WriteFully(int fd, const std::string& bytes, std::int64_t offset,
     }
     done += static_cast<std::size_t>(n);
   }
+}
+
+// Holds an advisory lock on an open file until the descriptor closes. A file
+// system without such locks is used without them.
+void Lock(const Descriptor& file, int operation) {
+  while (::flock(file.get(), operation) != 0 && errno == EINTR) {
+  }
+}
+
+// Whether the open file is still the one at `host_path`: a program that
+// moves a file away (an interface file while its top entry is taken) may
+// have done so since it was opened.
+bool StillAtPath(const Descriptor& file, const std::string& host_path) {
+  struct stat opened, current;
+  return ::fstat(file.get(), &opened) == 0 &&
+         ::stat(host_path.c_str(), &current) == 0 &&
+         opened.st_dev == current.st_dev && opened.st_ino == current.st_ino;
 }
 
 void CloseWritten(Descriptor& file, const std::string& windows) {
@@ -203,15 +221,27 @@ std::string HostPlatform::ReadAll(const std::string& path) {
   Resolved file = Resolve(path);
   Descriptor fd =
       OpenFile(file.host.host_path, file.windows, O_RDONLY, "cannot open");
+  // Waits for appends in progress, so that whole appends are read.
+  Lock(fd, LOCK_SH);
   return ReadFully(fd.get(), 0, -1, file.windows);
 }
 
 void HostPlatform::Append(const std::string& path, const std::string& bytes) {
-  Resolved file = Resolve(path);
-  Descriptor fd = OpenFile(file.host.host_path, file.windows,
-                           O_WRONLY | O_APPEND | O_CREAT, "cannot open");
-  WriteFully(fd.get(), bytes, 0, false, file.windows);
-  CloseWritten(fd, file.windows);
+  // An append that opened a file just before another program moved it away
+  // and read it would be lost with the moved file. Under the lock it sees the
+  // move and appends to the file now at the path; an append that holds the
+  // lock before the move is read whole, since ReadAll waits for it.
+  constexpr int kAttempts = 100;
+  for (int attempt = 1;; ++attempt) {
+    Resolved file = Resolve(path);
+    Descriptor fd = OpenFile(file.host.host_path, file.windows,
+                             O_WRONLY | O_APPEND | O_CREAT, "cannot open");
+    Lock(fd, LOCK_EX);
+    if (attempt < kAttempts && !StillAtPath(fd, file.host.host_path)) continue;
+    WriteFully(fd.get(), bytes, 0, false, file.windows);
+    CloseWritten(fd, file.windows);
+    return;
+  }
 }
 
 void HostPlatform::WriteAll(const std::string& path, const std::string& bytes) {

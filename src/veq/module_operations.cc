@@ -8,6 +8,8 @@ OperationTable AllOperations() {
   AddStoreOperations(table);
   AddRecordOperations(table);
   AddFileOperations(table);
+  AddInterfaceFileOperations(table);
+  AddConsoleOperations(table);
   AddStatusOperations(table);
   return table;
 }

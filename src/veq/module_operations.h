@@ -15,6 +15,11 @@ void AddRecordOperations(OperationTable& table);
 // File module's logs and paths: WriteLogLine ... StartFileLog; TempDir,
 // FileLogOn.
 void AddFileOperations(OperationTable& table);
+// File module's interface files: WriteEntry ... TrimLineBreaks.
+void AddInterfaceFileOperations(OperationTable& table);
+// IO: StartConsoleLog ... SendControlCommand; OutboxName, ConsoleLogOn,
+// CurrentSource.
+void AddConsoleOperations(OperationTable& table);
 // STATUS: LocateStatusDatabank ... EnsureRunning; StatusDatabank,
 // StatusLogging.
 void AddStatusOperations(OperationTable& table);

@@ -3,9 +3,11 @@
 #ifndef KORVAN_VEQ_MODULES_H_
 #define KORVAN_VEQ_MODULES_H_
 
+#include "console/console.h"
 #include "databank/records.h"
 #include "databank/store.h"
 #include "files/file_access.h"
+#include "files/interface_files.h"
 #include "platform/host_platform.h"
 #include "status/registry.h"
 
@@ -20,7 +22,11 @@ class Modules {
       : store_(platform_),
         records_(store_),
         file_access_(platform_, store_),
-        registry_(platform_, store_, file_access_) {}
+        registry_(platform_, store_, file_access_),
+        interface_files_(platform_, file_access_,
+                         [this] { return registry_.GetLocalID(); }),
+        console_(platform_, store_, file_access_, interface_files_,
+                 [this] { return registry_.GetLocalID(); }) {}
   Modules(const Modules&) = delete;
   Modules& operator=(const Modules&) = delete;
 
@@ -29,6 +35,8 @@ class Modules {
   databank::Records& records() { return records_; }
   files::FileAccess& file_access() { return file_access_; }
   status::Registry& registry() { return registry_; }
+  files::InterfaceFiles& interface_files() { return interface_files_; }
+  console::Console& console() { return console_; }
 
  private:
   platform::HostPlatform platform_;
@@ -36,6 +44,8 @@ class Modules {
   databank::Records records_;
   files::FileAccess file_access_;
   status::Registry registry_;
+  files::InterfaceFiles interface_files_;
+  console::Console console_;
 };
 
 }  // namespace veq
