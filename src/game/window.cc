@@ -74,6 +74,7 @@ void Window::LoadWorld() {
   platform_.ProcessPendingEvents();
   if (unloaded_) return;
   show();
+  Picture1_->setFocus();
   std::string problem = loader.PlayerDatabankProblem();
   if (!problem.empty()) throw platform::Error(problem);
   WorldSize size;

@@ -116,6 +116,9 @@ void Window::BuildMap() {
   Picture1_ =
       Place(new QWidget(this), "Picture1", Twips(2280, 120, 5775, 4815));
   Picture1_->setAutoFillBackground(true);
+  // The map takes the focus, as a picture box does, so that the read-only
+  // name box is not shown as the field being edited.
+  Picture1_->setFocusPolicy(Qt::StrongFocus);
   for (int k = 0; k < kViewCells; ++k) {
     auto* icon = new QLabel(Picture1_);
     icon->setObjectName(QStringLiteral("WorldIcon(%1)").arg(k));

@@ -1,0 +1,34 @@
+// The demo world: a 64 x 48 landscape, a player, means of travel and the
+// pixel-art pictures, laid out under the drives folder through the project's
+// own databank store.
+#ifndef KORVAN_DEMO_DEMO_WORLD_H_
+#define KORVAN_DEMO_DEMO_WORLD_H_
+
+#include <functional>
+#include <string>
+
+#include "databank/store.h"
+
+namespace demo {
+
+// Where the world goes.
+inline constexpr char kDemoRoot[] = "C:\\Korvan";
+inline constexpr char kDemoPlayer[] = "C:\\Korvan\\Ann.plr";
+inline constexpr char kDemoWorld[] = "C:\\Korvan\\Korvan.wld";
+
+enum class Outcome {
+  kCreated,  // the world was written
+  kKept,     // the locator already names a world: nothing was touched
+};
+
+// Writes the world unless the locator already has "Korvan databanks at".
+// Throws std::runtime_error, before writing anything, when C:\Korvan exists
+// while the locator names no world: that folder is someone's, not ours.
+// `progress` hears one line per step.
+Outcome CreateDemoWorld(
+    databank::Store& store,
+    const std::function<void(const std::string&)>& progress = {});
+
+}  // namespace demo
+
+#endif  // KORVAN_DEMO_DEMO_WORLD_H_
