@@ -35,6 +35,7 @@ screenshot: build
 
 bench: build
 	$(BUILD)/bench/store_bench
+	$(BUILD)/bench/map_bench
 
 format:
 	clang-format -i $$(git ls-files '*.cc' '*.h')
