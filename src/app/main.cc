@@ -1,0 +1,77 @@
+// The entry of korvan-world: builds the host platform, the databank store and
+// the game window, runs the window's Load and then its events.
+//
+//   korvan-world                     opens the window
+//   korvan-world --screenshot FILE   loads, writes a PNG of the window to
+//                                    FILE, closes (as the player would) and
+//                                    exits; for machines without a display
+#include <QApplication>
+#include <QPixmap>
+#include <QStyleFactory>
+#include <cstring>
+#include <iostream>
+#include <optional>
+
+#include "app/close_on_signals.h"
+#include "app/qt_interaction.h"
+#include "databank/store.h"
+#include "files/file_access.h"
+#include "game/registry_hooks.h"
+#include "game/window.h"
+#include "platform/host_platform.h"
+#include "status/registry.h"
+
+namespace {
+
+constexpr char kUsage[] = "usage: korvan-world [--screenshot FILE.png]\n";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::optional<QString> screenshot;
+  for (int n = 1; n < argc; ++n) {
+    if (std::strcmp(argv[n], "--screenshot") == 0 && n + 1 < argc) {
+      screenshot = QString::fromLocal8Bit(argv[++n]);
+    } else {
+      std::cerr << kUsage;
+      return 2;
+    }
+  }
+  QApplication application(argc, argv);
+  QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+
+  try {
+    platform::HostPlatform host;
+    app::QtInteraction interaction;
+    host.SetInteraction(&interaction);
+    databank::Store store(host);
+    files::FileAccess file_access(host, store);
+    status::Registry registry(host, store, file_access);
+    game::RegistryHooks hooks(registry);
+    game::Window window(host, store, hooks);
+    interaction.SetOwner(&window);
+    app::CloseOnSignals close_on_signals(&window);
+    QObject::connect(&window, &game::Window::Unloaded, &application,
+                     [] { QCoreApplication::exit(0); });
+
+    window.Load();
+    if (screenshot) {
+      bool written = window.grab().save(*screenshot, "PNG");
+      window.close();
+      host.SetInteraction(nullptr);
+      if (!written) {
+        std::cerr << "korvan-world: cannot write " << screenshot->toStdString()
+                  << "\n";
+        return 1;
+      }
+      std::cout << screenshot->toStdString() << "\n";
+      return 0;
+    }
+    int status = window.unloaded() ? 0 : QApplication::exec();
+    host.SetInteraction(nullptr);
+    return status;
+  } catch (const std::exception& error) {
+    std::cerr << "korvan-world: " << error.what() << "\n";
+    return 1;
+  }
+}
