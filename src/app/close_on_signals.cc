@@ -1,3 +1,4 @@
+// The self-pipe that turns session-end signals into a window close.
 #include "app/close_on_signals.h"
 
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// The window's start and close in the status registry.
 #include "game/registry_hooks.h"
 
 #include "status/registry.h"

@@ -1,3 +1,4 @@
+// Clock readings on one continuous scale.
 #include "status/clock_seconds.h"
 
 #include <chrono>

@@ -1,3 +1,4 @@
+// The registry's log texts.
 #include "status/log_lines.h"
 
 #include "text/text.h"

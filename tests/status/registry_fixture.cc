@@ -1,3 +1,4 @@
+// The registry tests' machine.
 #include "registry_fixture.h"
 
 namespace status {
