@@ -1,3 +1,4 @@
+// Tile sources drawn into pictures, and pictures written as bitmap files.
 #include "demo/bitmap.h"
 
 #include <map>

@@ -1,3 +1,4 @@
+// Laying out the demo world through the store.
 #include "demo/demo_world.h"
 
 #include <map>

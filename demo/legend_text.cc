@@ -1,3 +1,4 @@
+// Parsing the legend-and-rows text of the demo's sources.
 #include "demo/legend_text.h"
 
 #include <stdexcept>

@@ -1,3 +1,4 @@
+// Message boxes and event processing that the window lends the host.
 #include "app/qt_interaction.h"
 
 #include <QCoreApplication>

@@ -1,3 +1,4 @@
+// Floating-point Min, Max and Value shown on QProgressBar's whole-number range.
 #include "game/float_progress_bar.h"
 
 #include <algorithm>

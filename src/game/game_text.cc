@@ -1,3 +1,4 @@
+// Lower case, number reading and writing, and the plain-name rule of the game.
 #include "game/game_text.h"
 
 #include <charconv>

@@ -1,3 +1,4 @@
+// The hatched rectangle behind the move buttons.
 #include "game/hatched_shape.h"
 
 #include <QPainter>

@@ -1,3 +1,4 @@
+// What each map cell and the side panel show, from the grid and the databanks.
 #include "game/map_view.h"
 
 #include <cmath>

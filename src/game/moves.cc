@@ -1,3 +1,4 @@
+// A move of the player: the position and the move count in the player databank.
 #include "game/moves.h"
 
 #include "game/game_keys.h"

@@ -1,3 +1,4 @@
+// Decoding picture files once per file identity.
 #include "game/picture_cache.h"
 
 #include <QByteArray>

@@ -1,3 +1,4 @@
+// Windows-1252 bytes to Qt strings and back.
 #include "game/qt_text.h"
 
 namespace game {

@@ -1,3 +1,4 @@
+// The window's events: Load, Unload, the map drawing, the handlers and errors.
 #include "game/window.h"
 
 #include <QCloseEvent>

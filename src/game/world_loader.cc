@@ -1,3 +1,4 @@
+// Load's databank steps: the game's databanks, the world's size and the grid.
 #include "game/world_loader.h"
 
 #include <cmath>
