@@ -20,17 +20,23 @@ const QPixmap& PictureCache::Load(const std::string& path) {
   }
   // Only a regular file is read: a device or a folder could block or mislead.
   if (!status.exists || status.is_directory || !platform_.ListedName(path)) {
-    throw platform::Error("the picture file " + path + " does not exist");
+    throw platform::Error("The picture file " + path + " does not exist");
   }
   if (status.length > kLargestFile) {
-    throw platform::Error("the picture file " + path +
+    throw platform::Error("The picture file " + path +
                           " is too large to be a picture of a map cell");
   }
-  std::string bytes = platform_.ReadAll(path);
+  std::string bytes;
+  try {
+    bytes = platform_.ReadAll(path);
+  } catch (const platform::Error& error) {
+    throw platform::Error("The picture file " + path + " cannot be read (" +
+                          error.what() + ")");
+  }
   QImage image;
   if (!image.loadFromData(reinterpret_cast<const uchar*>(bytes.data()),
                           static_cast<int>(bytes.size()))) {
-    throw platform::Error("the file " + path + " holds no picture");
+    throw platform::Error("The picture file " + path + " holds no picture");
   }
   ++decodes_;
   if (entries_.size() >= kMostPictures) entries_.clear();

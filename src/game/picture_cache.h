@@ -24,8 +24,9 @@ class PictureCache {
 
   // The picture in the file at the Windows-form `path`, in any format Qt
   // reads (bitmaps among them). A file whose identity (FileStatus) is the one
-  // seen when it was decoded is not read again. Throws platform::Error when
-  // no regular file stands there, it is too large, or it holds no picture.
+  // seen when it was decoded is not read again. Throws platform::Error, in
+  // words for the player, when no regular file stands there, it is too
+  // large, it cannot be read, or it holds no picture.
   const QPixmap& Load(const std::string& path);
 
   // How many files were read and decoded so far (for tests and benches).

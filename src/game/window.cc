@@ -161,8 +161,7 @@ void Window::Render(int k, const CellDrawing& drawing,
       std::string source = drawing.picture_source.empty()
                                ? std::string()
                                : " (" + drawing.picture_source + ")";
-      problems.push_back(std::string("Korvan cannot show ") + error.what() +
-                         source + ".");
+      problems.push_back(error.what() + source + "; its cells are left blank.");
     }
   }
   // The player's cell keeps its tag, so that its tooltip still tells where
@@ -179,7 +178,7 @@ void Window::ShowBlank(int k, std::vector<std::string>& problems) {
     world_icons_[k]->resize(picture.size());
   } catch (const platform::Error& error) {
     world_icons_[k]->clear();
-    problems.push_back(std::string("Korvan cannot show ") + error.what() + ".");
+    problems.push_back(error.what() + std::string("; such cells stay empty."));
   }
 }
 
