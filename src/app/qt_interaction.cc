@@ -11,7 +11,8 @@
 namespace app {
 
 QtInteraction::QtInteraction()
-    : headless_(QGuiApplication::platformName() == QStringLiteral("offscreen") ||
+    : headless_(QGuiApplication::platformName() ==
+                    QStringLiteral("offscreen") ||
                 QGuiApplication::platformName() == QStringLiteral("minimal")) {}
 
 void QtInteraction::MessageBox(const std::string& title,
