@@ -55,19 +55,28 @@ class AppSignalsTest : public GameTest {
               0);
   }
 
-  // The client's running state, polled on the real clock (a real process is
-  // what is waited for) until it reads `wanted` or 30 s have passed.
-  std::string AwaitRunning(const std::string& wanted) {
+  // A key of the client's registration, polled on the real clock (a real
+  // process is what is waited for) until `done` holds or 30 s have passed.
+  // The registration writes its keys one after the other, and a rewrite
+  // leaves the databank missing for a moment, so one reading proves nothing.
+  template <typename Done>
+  std::string AwaitValue(const std::string& key, Done done) {
     std::string value;
     const auto give_up =
         std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (std::chrono::steady_clock::now() < give_up) {
       databank::Store fresh(platform());
-      value = fresh.Query(kStatus, "Korvan World running");
-      if (value == wanted) break;
+      value = fresh.Query(kStatus, key);
+      if (done(value)) break;
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     return value;
+  }
+
+  std::string AwaitRunning(const std::string& wanted) {
+    return AwaitValue("Korvan World running", [&](const std::string& value) {
+      return value == wanted;
+    });
   }
 
   // Waits for the client to end and gives its exit status (-1: killed).
@@ -95,9 +104,11 @@ TEST_F(AppSignalsTest, EachSessionEndSignalClosesTheWindowAndWritesNo) {
     SCOPED_TRACE(signal);
     StartClient();
     ASSERT_EQ(AwaitRunning("Yes"), "Yes");
-    databank::Store fresh(platform());
-    EXPECT_TRUE(text::EndsWith(fresh.Query(kStatus, "Korvan World path"),
-                               "\\korvan-world.EXE"));
+    auto is_client_path = [](const std::string& value) {
+      return text::EndsWith(value, "\\korvan-world.EXE");
+    };
+    EXPECT_TRUE(
+        is_client_path(AwaitValue("Korvan World path", is_client_path)));
     ASSERT_EQ(::kill(pid_, signal), 0);
     EXPECT_EQ(AwaitExit(), 0);
     EXPECT_EQ(AwaitRunning("No"), "No");
