@@ -53,6 +53,14 @@ Outcome CreateDemoWorld(
     if (progress) progress(line);
   };
   const std::string root = kDemoRoot;
+  // Before the store's first use, which settles the temporary directory
+  // from the locator or else from the environment or the program's folder.
+  platform::Platform& host = store.platform();
+  if (!host.Stat(databank::kLocator).exists) {
+    host.CreateFolder(kDemoTemp);
+    host.Append(databank::kLocator,
+                std::string("Temporary path=") + kDemoTemp + "\r\n");
+  }
   std::string existing = store.Query(databank::kLocator, "Korvan databanks at");
   if (!existing.empty()) {
     tell(std::string(databank::kLocator) + " already names a world at " +

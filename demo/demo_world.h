@@ -15,6 +15,9 @@ namespace demo {
 inline constexpr char kDemoRoot[] = "C:\\Korvan";
 inline constexpr char kDemoPlayer[] = "C:\\Korvan\\Ann.plr";
 inline constexpr char kDemoWorld[] = "C:\\Korvan\\Korvan.wld";
+// The temporary directory a new locator names: swap files and the STATUS
+// databank then stay on the demo's drive instead of in the build folder.
+inline constexpr char kDemoTemp[] = "C:\\Temp";
 
 enum class Outcome {
   kCreated,  // the world was written

@@ -96,6 +96,9 @@ TEST_F(DemoWorldTest, TheWindowLoadsTheDemoWithoutAComplaint) {
   EXPECT_EQ(store.Query("C:\\Korvan\\Grass.lnd", "Picture"), "Grass.bmp");
   EXPECT_EQ(store.Query("C:\\Korvan\\Snow.lnd", "Picture"),
             "C:\\Korvan\\Art\\Snow.bmp");
+  // A new locator keeps swap files on the demo's own drive.
+  EXPECT_EQ(store.Query(databank::kLocator, "Temporary path"), demo::kDemoTemp);
+  EXPECT_TRUE(store.platform().Stat(demo::kDemoTemp).is_directory);
 }
 
 TEST_F(DemoWorldTest, AnExistingWorldIsNeverWrittenOver) {
