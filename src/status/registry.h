@@ -70,7 +70,8 @@ class Registry {
   std::string GetAdditionalInformation(const std::string& app,
                                        const std::string& item);
 
-  // --- Run data ----------------------------------------------------------------
+  // --- Run data
+  // ----------------------------------------------------------------
   std::string GetRunPath(const std::string& app);
   std::string GetRunDate(const std::string& app);
   std::string GetRunTime(const std::string& app);
@@ -83,10 +84,11 @@ class Registry {
   // True when app's running state, trimmed and upper-cased, is "YES".
   bool IsRunning(const std::string& app);
 
-  // --- Starting programs -------------------------------------------------------
-  // Starts exactly the file registered as app's path, directly (no shell, no
-  // arguments), with the show-window code, without waiting. Throws when the
-  // path is empty or names no executable.
+  // --- Starting programs
+  // ------------------------------------------------------- Starts exactly the
+  // file registered as app's path, directly (no shell, no arguments), with the
+  // show-window code, without waiting. Throws when the path is empty or names
+  // no executable.
   void RunApplication(const std::string& app, std::int32_t show_code);
   // Returns at once when app is not installed or already runs; otherwise
   // starts it and waits, processing window events, until it has registered.
