@@ -9,49 +9,54 @@ namespace {
 
 constexpr char kModule[] = "IO";
 
-Operation ConsoleOperation(std::string name, std::vector<Parameter> parameters,
-                           std::string result,
-                           std::function<Result(Modules&, Arguments&)> run) {
-  return {kModule, std::move(name), std::move(parameters), std::move(result),
-          std::move(run)};
-}
-
 }  // namespace
 
 void AddConsoleOperations(OperationTable& table) {
-  table.Add(ConsoleOperation("StartConsoleLog",
-                             {BooleanParameter("keepPrevious")}, "",
-                             [](Modules& m, Arguments& a) -> Result {
-                               m.console().StartConsoleLog(a.Boolean(0));
-                               return {};
-                             }));
-  table.Add(ConsoleOperation(
-      "SendMessage",
-      {TextReference("SourceComputer"), TextParameter("ToComputer"),
-       TextParameter("Text")},
-      "", [](Modules& m, Arguments& a) -> Result {
-        m.console().SendMessage(a.Text(0), a.Text(1), a.Text(2));
-        return {};
-      }));
-  table.Add(ConsoleOperation("SendReply", {TextParameter("Text")}, "",
-                             [](Modules& m, Arguments& a) -> Result {
-                               m.console().SendReply(a.Text(0));
-                               return {};
-                             }));
-  table.Add(ConsoleOperation(
-      "ReceiveMessage", {TextParameter("AppName"), NumberParameter("AppType")},
-      "t", [](Modules& m, Arguments& a) -> Result {
-        return m.console().ReceiveMessage(a.Text(0), a.Number(1));
-      }));
-  table.Add(ConsoleOperation(
-      "SendControlCommand",
-      {TextParameter("AppName"), TextReference("SourceComputer"),
-       NumberParameter("Command"), TextParameter("Parameter")},
-      "", [](Modules& m, Arguments& a) -> Result {
-        m.console().SendControlCommand(a.Text(0), a.Text(1), a.Number(2),
-                                       a.Text(3));
-        return {};
-      }));
+  table.Add(Operation{kModule,
+                      "StartConsoleLog",
+                      {BooleanParameter("keepPrevious")},
+                      "",
+                      [](Modules& m, Arguments& a) -> Result {
+                        m.console().StartConsoleLog(a.Boolean(0));
+                        return {};
+                      }});
+  table.Add(Operation{kModule,
+                      "SendMessage",
+                      {TextReference("SourceComputer"),
+                       TextParameter("ToComputer"), TextParameter("Text")},
+                      "",
+                      [](Modules& m, Arguments& a) -> Result {
+                        m.console().SendMessage(a.Text(0), a.Text(1),
+                                                a.Text(2));
+                        return {};
+                      }});
+  table.Add(Operation{kModule,
+                      "SendReply",
+                      {TextParameter("Text")},
+                      "",
+                      [](Modules& m, Arguments& a) -> Result {
+                        m.console().SendReply(a.Text(0));
+                        return {};
+                      }});
+  table.Add(Operation{kModule,
+                      "ReceiveMessage",
+                      {TextParameter("AppName"), NumberParameter("AppType")},
+                      "t",
+                      [](Modules& m, Arguments& a) -> Result {
+                        return m.console().ReceiveMessage(a.Text(0),
+                                                          a.Number(1));
+                      }});
+  table.Add(
+      Operation{kModule,
+                "SendControlCommand",
+                {TextParameter("AppName"), TextReference("SourceComputer"),
+                 NumberParameter("Command"), TextParameter("Parameter")},
+                "",
+                [](Modules& m, Arguments& a) -> Result {
+                  m.console().SendControlCommand(a.Text(0), a.Text(1),
+                                                 a.Number(2), a.Text(3));
+                  return {};
+                }});
 
   table.AddVariable(
       {kModule, "OutboxName", Kind::kText,

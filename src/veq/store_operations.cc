@@ -8,76 +8,101 @@ namespace {
 
 constexpr char kModule[] = "databank store";
 
-Operation StoreOperation(std::string name, std::vector<Parameter> parameters,
-                         std::string result,
-                         std::function<Result(Modules&, Arguments&)> run) {
-  return {kModule, std::move(name), std::move(parameters), std::move(result),
-          std::move(run)};
-}
-
 }  // namespace
 
 void AddStoreOperations(OperationTable& table) {
-  table.Add(StoreOperation("ResolveDatabankPath", {TextParameter("name")}, "t",
-                           [](Modules& m, Arguments& a) -> Result {
-                             return m.store().ResolveDatabankPath(a.Text(0));
-                           }));
-  table.Add(StoreOperation("KeyOfLine", {TextParameter("line")}, "t",
-                           [](Modules&, Arguments& a) -> Result {
-                             return databank::Store::KeyOfLine(a.Text(0));
-                           }));
-  table.Add(StoreOperation("ValueOfLine", {TextParameter("line")}, "t",
-                           [](Modules&, Arguments& a) -> Result {
-                             return databank::Store::ValueOfLine(a.Text(0));
-                           }));
-  table.Add(StoreOperation(
-      "NumberAfterLetters", {TextParameter("text")}, "n",
-      [](Modules&, Arguments& a) -> Result {
-        return std::int64_t{databank::Store::NumberAfterLetters(a.Text(0))};
-      }));
-  table.Add(StoreOperation("Query",
-                           {TextParameter("databank"), TextParameter("key")},
-                           "t", [](Modules& m, Arguments& a) -> Result {
-                             return m.store().Query(a.Text(0), a.Text(1));
-                           }));
-  table.Add(StoreOperation(
+  table.Add(Operation{kModule,
+                      "ResolveDatabankPath",
+                      {TextParameter("name")},
+                      "t",
+                      [](Modules& m, Arguments& a) -> Result {
+                        return m.store().ResolveDatabankPath(a.Text(0));
+                      }});
+  table.Add(Operation{kModule,
+                      "KeyOfLine",
+                      {TextParameter("line")},
+                      "t",
+                      [](Modules&, Arguments& a) -> Result {
+                        return databank::Store::KeyOfLine(a.Text(0));
+                      }});
+  table.Add(Operation{kModule,
+                      "ValueOfLine",
+                      {TextParameter("line")},
+                      "t",
+                      [](Modules&, Arguments& a) -> Result {
+                        return databank::Store::ValueOfLine(a.Text(0));
+                      }});
+  table.Add(Operation{kModule,
+                      "NumberAfterLetters",
+                      {TextParameter("text")},
+                      "n",
+                      [](Modules&, Arguments& a) -> Result {
+                        return std::int64_t{
+                            databank::Store::NumberAfterLetters(a.Text(0))};
+                      }});
+  table.Add(Operation{kModule,
+                      "Query",
+                      {TextParameter("databank"), TextParameter("key")},
+                      "t",
+                      [](Modules& m, Arguments& a) -> Result {
+                        return m.store().Query(a.Text(0), a.Text(1));
+                      }});
+  table.Add(Operation{
+      kModule,
       "Set",
       {TextParameter("databank"), TextParameter("key"), TextReference("value")},
-      "", [](Modules& m, Arguments& a) -> Result {
+      "",
+      [](Modules& m, Arguments& a) -> Result {
         m.store().Set(a.Text(0), a.Text(1), a.Text(2));
         return {};
-      }));
-  table.Add(StoreOperation("RemoveEntry",
-                           {TextParameter("databank"), TextParameter("key")},
-                           "", [](Modules& m, Arguments& a) -> Result {
-                             m.store().RemoveEntry(a.Text(0), a.Text(1));
-                             return {};
-                           }));
-  table.Add(StoreOperation("InvalidateCaches", {TextReference("text")}, "",
-                           [](Modules& m, Arguments& a) -> Result {
-                             m.store().InvalidateCaches(a.Text(0));
-                             return {};
-                           }));
-  table.Add(StoreOperation("AllocateSwap", {TextParameter("databank")}, "t",
-                           [](Modules& m, Arguments& a) -> Result {
-                             return m.store().AllocateSwap(a.Text(0));
-                           }));
-  table.Add(StoreOperation("InitDatabankAccess", {}, "",
-                           [](Modules& m, Arguments&) -> Result {
-                             m.store().InitDatabankAccess();
-                             return {};
-                           }));
-  table.Add(StoreOperation("StartDatabankLog",
-                           {BooleanParameter("keepPrevious")}, "",
-                           [](Modules& m, Arguments& a) -> Result {
-                             m.store().StartDatabankLog(a.Boolean(0));
-                             return {};
-                           }));
-  table.Add(StoreOperation("WriteDatabankLog", {TextParameter("text")}, "",
-                           [](Modules& m, Arguments& a) -> Result {
-                             m.store().WriteDatabankLog(a.Text(0));
-                             return {};
-                           }));
+      }});
+  table.Add(Operation{kModule,
+                      "RemoveEntry",
+                      {TextParameter("databank"), TextParameter("key")},
+                      "",
+                      [](Modules& m, Arguments& a) -> Result {
+                        m.store().RemoveEntry(a.Text(0), a.Text(1));
+                        return {};
+                      }});
+  table.Add(Operation{kModule,
+                      "InvalidateCaches",
+                      {TextReference("text")},
+                      "",
+                      [](Modules& m, Arguments& a) -> Result {
+                        m.store().InvalidateCaches(a.Text(0));
+                        return {};
+                      }});
+  table.Add(Operation{kModule,
+                      "AllocateSwap",
+                      {TextParameter("databank")},
+                      "t",
+                      [](Modules& m, Arguments& a) -> Result {
+                        return m.store().AllocateSwap(a.Text(0));
+                      }});
+  table.Add(Operation{kModule,
+                      "InitDatabankAccess",
+                      {},
+                      "",
+                      [](Modules& m, Arguments&) -> Result {
+                        m.store().InitDatabankAccess();
+                        return {};
+                      }});
+  table.Add(Operation{kModule,
+                      "StartDatabankLog",
+                      {BooleanParameter("keepPrevious")},
+                      "",
+                      [](Modules& m, Arguments& a) -> Result {
+                        m.store().StartDatabankLog(a.Boolean(0));
+                        return {};
+                      }});
+  table.Add(Operation{kModule,
+                      "WriteDatabankLog",
+                      {TextParameter("text")},
+                      "",
+                      [](Modules& m, Arguments& a) -> Result {
+                        m.store().WriteDatabankLog(a.Text(0));
+                        return {};
+                      }});
 
   table.AddVariable({kModule, "NoCaching", Kind::kBoolean,
                      [](Modules& m) -> Value { return m.store().NoCaching(); },
