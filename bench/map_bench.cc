@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "bench_machine.h"
 #include "databank/store.h"
 #include "demo/demo_world.h"
 #include "game/startup_hooks.h"
@@ -20,32 +21,17 @@
 
 namespace {
 
-// A demo world in a temporary folder, made once for the whole run.
+// A demo world on a machine of its own, made once for the whole run.
 class DemoMachine {
  public:
   DemoMachine() {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "korvan-bench-XXXXXX")
-            .string();
-    if (::mkdtemp(pattern.data()) == nullptr) std::abort();
-    root_ = pattern;
-    platform::HostOptions options;
-    options.drives_root = root_ + "/drives";
-    options.program_dir = root_;
-    options.environment = std::map<std::string, std::string>();
-    platform_ = std::make_unique<platform::HostPlatform>(options);
-    databank::Store store(*platform_);
+    databank::Store store(machine_.platform());
     demo::CreateDemoWorld(store);
   }
-  ~DemoMachine() {
-    platform_.reset();
-    std::filesystem::remove_all(root_);
-  }
-  platform::HostPlatform& platform() { return *platform_; }
+  platform::HostPlatform& platform() { return machine_.platform(); }
 
  private:
-  std::string root_;
-  std::unique_ptr<platform::HostPlatform> platform_;
+  bench::BenchMachine machine_;
 };
 
 DemoMachine& Machine() {

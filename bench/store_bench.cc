@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "bench_machine.h"
 #include "databank/store.h"
 #include "literal_query.h"
 #include "platform/host_platform.h"
@@ -20,31 +21,18 @@ constexpr char kLarge[] = "C:\\Bench\\Large";  // 65 000 lines
 constexpr char kWorld[] = "C:\\Bench\\World";  // 255 x 256 cells
 constexpr int kWorldCells = 255 * 256;
 
-// A machine of its own in a temporary folder, for the whole run.
-class BenchMachine {
+// The store's files on a machine of its own, for the whole run.
+class StoreMachine {
  public:
-  BenchMachine() {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "korvan-bench-XXXXXX")
-            .string();
-    if (::mkdtemp(pattern.data()) == nullptr) std::abort();
-    root_ = pattern;
-    platform::HostOptions options;
-    options.drives_root = root_ + "/drives";
-    options.program_dir = "C:\\Program";
-    options.environment = std::map<std::string, std::string>{};
-    platform_ = std::make_unique<platform::HostPlatform>(std::move(options));
-    platform_->CreateFolder("C:\\Program");
-    platform_->CreateFolder("C:\\Temp");
-    platform_->CreateFolder("C:\\Bench");
-    platform_->WriteAll(databank::kLocator, "Temporary path=C:\\Temp\r\n");
-    platform_->WriteAll(kSmall, Lines("Key", 1000));
-    platform_->WriteAll(kLarge, Lines("Key", 65000));
-    platform_->WriteAll(kWorld, Lines("Land", kWorldCells));
-  }
-  ~BenchMachine() {
-    std::error_code ignored;
-    std::filesystem::remove_all(root_, ignored);
+  StoreMachine() : machine_("C:\\Program") {
+    platform::HostPlatform& host = machine_.platform();
+    host.CreateFolder("C:\\Program");
+    host.CreateFolder("C:\\Temp");
+    host.CreateFolder("C:\\Bench");
+    host.WriteAll(databank::kLocator, "Temporary path=C:\\Temp\r\n");
+    host.WriteAll(kSmall, Lines("Key", 1000));
+    host.WriteAll(kLarge, Lines("Key", 65000));
+    host.WriteAll(kWorld, Lines("Land", kWorldCells));
   }
 
   // `count` lines "1<suffix>=<value>" .. "<count><suffix>=<value>".
@@ -57,17 +45,16 @@ class BenchMachine {
     return bytes;
   }
 
-  platform::HostPlatform& platform() { return *platform_; }
+  platform::HostPlatform& platform() { return machine_.platform(); }
   std::string Host(const std::string& path) {
-    return platform_->ToHostPath(path);
+    return machine_.platform().ToHostPath(path);
   }
 
  private:
-  std::string root_;
-  std::unique_ptr<platform::HostPlatform> platform_;
+  bench::BenchMachine machine_;
 };
 
-BenchMachine* machine = nullptr;
+StoreMachine* machine = nullptr;
 
 // A store as a program has it after its first operation.
 std::unique_ptr<databank::Store> FreshStore() {
@@ -156,7 +143,7 @@ BENCHMARK(BM_WorldLoadLiteralRescan)
 // put back every 200 appends so that it stays near that size.
 void BM_SetAppend(benchmark::State& state) {
   const std::string bank = "C:\\Bench\\Append";
-  const std::string start = BenchMachine::Lines("Key", 1000);
+  const std::string start = StoreMachine::Lines("Key", 1000);
   machine->platform().WriteAll(bank, start);
   auto store = FreshStore();
   int i = 0;
@@ -175,7 +162,7 @@ BENCHMARK(BM_SetAppend);
 // Set by inscribing: one key of a 1 000-line databank, two values in turn.
 void BM_SetInscribe(benchmark::State& state) {
   const std::string bank = "C:\\Bench\\Inscribe";
-  machine->platform().WriteAll(bank, BenchMachine::Lines("Key", 1000));
+  machine->platform().WriteAll(bank, StoreMachine::Lines("Key", 1000));
   auto store = FreshStore();
   int i = 0;
   for (auto _ : state) {
@@ -189,7 +176,7 @@ BENCHMARK(BM_SetInscribe);
 // databank through its swap file.
 void BM_SetRewrite(benchmark::State& state) {
   const std::string bank = "C:\\Bench\\Rewrite";
-  const std::string start = BenchMachine::Lines("Key", 1000);
+  const std::string start = StoreMachine::Lines("Key", 1000);
   auto store = FreshStore();
   for (auto _ : state) {
     state.PauseTiming();
@@ -206,8 +193,8 @@ BENCHMARK(BM_SetRewrite);
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  BenchMachine bench_machine;
-  machine = &bench_machine;
+  StoreMachine store_machine;
+  machine = &store_machine;
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   return 0;
