@@ -4,7 +4,7 @@ BUILD ?= build
 ASAN_BUILD ?= build-asan
 CMAKE_FLAGS ?=
 
-.PHONY: all bootstrap build test test-asan run screenshot bench format clean
+.PHONY: all bootstrap build test test-asan run screenshot bench package format clean
 
 all: build
 
@@ -36,6 +36,9 @@ screenshot: build
 bench: build
 	$(BUILD)/bench/store_bench
 	$(BUILD)/bench/map_bench
+
+package: build
+	cmake --build $(BUILD) --target package
 
 format:
 	clang-format -i $$(git ls-files '*.cc' '*.h')

@@ -14,6 +14,7 @@
 
 #include "app/close_on_signals.h"
 #include "app/qt_interaction.h"
+#include "app/temporary_folder.h"
 #include "databank/store.h"
 #include "files/file_access.h"
 #include "game/registry_hooks.h"
@@ -38,10 +39,13 @@ int main(int argc, char** argv) {
     }
   }
   QApplication application(argc, argv);
+  // Desktops match the window to its desktop entry, and so to its icon.
+  QGuiApplication::setDesktopFileName(QStringLiteral("korvan-world"));
   QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
 
   try {
     platform::HostPlatform host;
+    app::DefaultTemporaryFolder(host);
     app::QtInteraction interaction;
     host.SetInteraction(&interaction);
     databank::Store store(host);

@@ -29,9 +29,19 @@ void WorldLoader::LocateDatabanks() {
 
 std::string WorldLoader::PlayerDatabankProblem() {
   if (state_.DatabankRoot.empty()) {
-    return std::string("The locator databank ") + databank::kLocator +
+    // Most often the first start of an installed game: say what to do.
+    const std::string locator = databank::kLocator;
+    return "No world is set up yet: the locator databank " + locator +
            " has no entry " + Quoted(kDatabanksAtKey) +
-           ", so the game's databanks cannot be found.";
+           ", so the game's databanks cannot be found.\n\n"
+           "To play the demo world, run demo-world and start Korvan World "
+           "again. To play another world, point " +
+           Quoted(kDatabanksAtKey) + " in " + locator +
+           " at the folder of its databanks, for example with\n"
+           "veq set '" + locator + "' '" + kDatabanksAtKey +
+           "' 'C:\\Korvan'\n"
+           "(C:\\ is the folder c of the drives folder: $VEQ_DRIVES, else "
+           "$XDG_DATA_HOME/veq/drives, else ~/.local/share/veq/drives).";
   }
   std::string people = state_.DatabankRoot + "\\" + kPeopleDatabank;
   if (state_.PlayerDatabank.empty()) {

@@ -91,6 +91,25 @@ TEST_F(WindowErrorsTest, AMissingPlayerDatabankIsToldAndNothingIsCreated) {
   EXPECT_EQ(Control<QLabel>("lMoves")->text(), "?");
 }
 
+TEST_F(WindowErrorsTest, ADrivesFolderWithoutAWorldIsToldWhatToDoOnce) {
+  // A first start: nothing in the drives folder, not even the locator.
+  OpenWindow();
+  std::string told = OnlyMessage();
+  EXPECT_TRUE(Has(told, "No world is set up yet")) << told;
+  EXPECT_TRUE(Has(told, "C:\\FileLoc has no entry \"Korvan databanks at\""))
+      << told;
+  EXPECT_TRUE(Has(told, "run demo-world")) << told;
+  EXPECT_TRUE(Has(told, "veq set 'C:\\FileLoc' 'Korvan databanks at'"))
+      << told;
+  ExpectUsable();
+
+  // The window goes on without telling more: a redraw and a move find no
+  // player, and say only that.
+  interaction_.messages.clear();
+  Click("Refresh");
+  EXPECT_TRUE(Has(OnlyMessage(), "There is no player databank"));
+}
+
 TEST_F(WindowErrorsTest, AMissingPictureLeavesTheCellsBlankAndIsToldOnce) {
   WriteFixture();
   WriteFile("C:\\Korvan\\Grass.bmp", "not a picture at all");

@@ -1,0 +1,46 @@
+#!/bin/bash
+# The installed korvan-world started as from the desktop entry: no
+# VEQ_DRIVES, no temporary folder in the environment, a new user. It uses the
+# default drives folder, keeps its temporary files there (not in the
+# program's folder), and, with no world yet, says what to do in one message.
+# After demo-world, it opens the demo world without a message.
+# usage: first_start.sh PREFIX
+set -euo pipefail
+prefix=$1
+fail() { echo "FAIL: $*" >&2; exit 1; }
+home=$(mktemp -d)
+trap 'rm -rf "$home"' EXIT
+title="Korvan game -- World traveler: "
+drives=$home/.local/share/veq/drives
+installed=$(ls "$prefix/bin")
+
+run() {
+  env -u VEQ_DRIVES -u XDG_DATA_HOME -u VEQ_PROGRAM_DIR -u VEQ -u TEMP -u TMP \
+    HOME="$home" QT_QPA_PLATFORM=offscreen "$@"
+}
+
+# Headless, a message box is its title and text on standard error.
+run "$prefix/bin/korvan-world" --screenshot "$home/first.png" >/dev/null \
+  2>"$home/first.err" || fail "korvan-world failed: $(cat "$home/first.err")"
+told=$(grep -c "^$title" "$home/first.err" || true)
+[ "$told" -eq 1 ] || fail "$told messages, not one: $(cat "$home/first.err")"
+for advice in "No world is set up yet" "run demo-world" \
+              "veq set 'C:\\FileLoc' 'Korvan databanks at'"; do
+  grep -qF "$advice" "$home/first.err" ||
+    fail "the message lacks \"$advice\": $(cat "$home/first.err")"
+done
+[ -f "$drives/c/FileLoc" ] || fail "the default drives folder $drives is not used"
+grep -qa $'^Temporary path=C:\\\\Temp\r$' "$drives/c/FileLoc" ||
+  fail "the locator's temporary path: $(grep -a Temporary "$drives/c/FileLoc")"
+[ -f "$drives/c/Temp/STATUS" ] || fail "no STATUS databank in C:\\Temp"
+[ "$(ls "$prefix/bin")" = "$installed" ] ||
+  fail "korvan-world wrote into $prefix/bin: $(ls "$prefix/bin")"
+
+run "$prefix/bin/demo-world" >/dev/null || fail "demo-world failed"
+run "$prefix/bin/korvan-world" --screenshot "$home/demo.png" >/dev/null \
+  2>"$home/demo.err" || fail "korvan-world failed: $(cat "$home/demo.err")"
+if grep -q "^$title" "$home/demo.err"; then
+  fail "the demo world is told about: $(cat "$home/demo.err")"
+fi
+[ -s "$home/demo.png" ] || fail "no picture of the window"
+echo "first start told once; the demo world opens"
