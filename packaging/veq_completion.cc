@@ -42,7 +42,8 @@ void WriteVeqCompletion(const veq::OperationTable& table, std::ostream& out) {
         << '\n';
   }
   out << "    )\n"
-         "    mapfile -t COMPREPLY < <(compgen -W \"${words[*]}\" -- \"$cur\")\n"
+         "    mapfile -t COMPREPLY < <(compgen -W \"${words[*]}\" -- "
+         "\"$cur\")\n"
          "    return 0\n"
          "  fi\n"
          "  local kinds=\n"

@@ -14,14 +14,27 @@ constexpr char kOperations[] = "@OPERATIONS@";
 constexpr char kVariables[] = "@VARIABLES@";
 constexpr char kVersion[] = "@VERSION@";
 
-std::string KindWords(veq::Kind kind) {
+// "keepPrevious is true or false.": what a number or Boolean argument takes.
+std::string Takes(const veq::Parameter& parameter) {
+  switch (parameter.kind) {
+    case veq::Kind::kText:
+      return "";
+    case veq::Kind::kNumber:
+      return "\\fI" + Roff(parameter.name) + "\\fR is a whole number. ";
+    case veq::Kind::kBoolean:
+      return "\\fI" + Roff(parameter.name) + "\\fR is true or false. ";
+  }
+  return "";
+}
+
+std::string KindName(veq::Kind kind) {
   switch (kind) {
     case veq::Kind::kText:
-      return "text";
+      return "Text";
     case veq::Kind::kNumber:
-      return "whole number";
+      return "Number";
     case veq::Kind::kBoolean:
-      return "true or false";
+      return "Boolean";
   }
   return "";
 }
@@ -40,14 +53,10 @@ void WriteOperation(const veq::Operation& operation, std::ostream& out) {
   for (const veq::Parameter& parameter : operation.parameters) {
     out << " \\fI" << Roff(parameter.name) << "\\fR";
   }
-  out << "\n\\fB" << Roff(operation.name) << "\\fR: "
-      << Roff(veq::Signature(operation)) << "\n.br\n";
+  out << '\n' << Roff(veq::Signature(operation)) << "\n.br\n";
   std::string text;
   for (const veq::Parameter& parameter : operation.parameters) {
-    if (parameter.kind != veq::Kind::kText) {
-      text += "\\fI" + Roff(parameter.name) + "\\fR is a " +
-              KindWords(parameter.kind) + ". ";
-    }
+    text += Takes(parameter);
   }
   text += Prints(operation.result);
   for (const veq::Parameter& parameter : operation.parameters) {
@@ -73,8 +82,7 @@ void WriteOperations(const veq::OperationTable& table, std::ostream& out) {
 void WriteVariables(const veq::OperationTable& table, std::ostream& out) {
   for (const veq::Variable& variable : table.variables()) {
     out << ".TP\n\\fB" << Roff(variable.name) << "\\fR\n"
-        << "A " << KindWords(variable.kind) << " of the "
-        << Roff(variable.module) << "; "
+        << KindName(variable.kind) << ", " << Roff(variable.module) << "; "
         << (variable.let ? "Get reads it, Let sets it." : "Get reads it.")
         << '\n';
   }

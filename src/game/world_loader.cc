@@ -38,7 +38,8 @@ std::string WorldLoader::PlayerDatabankProblem() {
            "again. To play another world, point " +
            Quoted(kDatabanksAtKey) + " in " + locator +
            " at the folder of its databanks, for example with\n"
-           "veq set '" + locator + "' '" + kDatabanksAtKey +
+           "veq set '" +
+           locator + "' '" + kDatabanksAtKey +
            "' 'C:\\Korvan'\n"
            "(C:\\ is the folder c of the drives folder: $VEQ_DRIVES, else "
            "$XDG_DATA_HOME/veq/drives, else ~/.local/share/veq/drives).";

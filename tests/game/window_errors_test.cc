@@ -99,8 +99,7 @@ TEST_F(WindowErrorsTest, ADrivesFolderWithoutAWorldIsToldWhatToDoOnce) {
   EXPECT_TRUE(Has(told, "C:\\FileLoc has no entry \"Korvan databanks at\""))
       << told;
   EXPECT_TRUE(Has(told, "run demo-world")) << told;
-  EXPECT_TRUE(Has(told, "veq set 'C:\\FileLoc' 'Korvan databanks at'"))
-      << told;
+  EXPECT_TRUE(Has(told, "veq set 'C:\\FileLoc' 'Korvan databanks at'")) << told;
   ExpectUsable();
 
   // The window goes on without telling more: a redraw and a move find no

@@ -21,7 +21,7 @@ diff "$out/installed" "$out/packaged" >&2 ||
 
 depends=$(dpkg-deb -f "$deb" Depends)
 for library in libc6 libstdc++6 libqt6widgets6 libqt6gui6; do
-  grep -qE "(^|, )$library( |,|$)" <<<"$depends" ||
+  [[ ", $depends," == *", $library "* || ", $depends," == *", $library,"* ]] ||
     fail "Depends lacks $library: $depends"
 done
 [ "$(dpkg-deb -f "$deb" Package)" = korvan-world ] || fail "wrong package name"

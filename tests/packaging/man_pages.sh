@@ -19,20 +19,21 @@ for program in "$@"; do
   man -l "$page" 2>/dev/null | grep -q "^NAME" || fail "$page renders no NAME"
 done
 
-text=$(man -l "$man1/veq.1.gz" 2>/dev/null)
+# The page's lines without the blanks around them.
+text=$(man -l "$man1/veq.1.gz" 2>/dev/null | sed 's/^ *//; s/ *$//')
 count=0
 while IFS= read -r line; do
   # "  Set(databank, key, &value)      set": the signature, then kebab-case.
   [[ $line =~ ^\ \ (([A-Z][A-Za-z0-9]*)\(.*)\ +([a-z0-9-]+)$ ]] || continue
-  signature=${BASH_REMATCH[1]} name=${BASH_REMATCH[2]} kebab=${BASH_REMATCH[3]}
+  signature=${BASH_REMATCH[1]} kebab=${BASH_REMATCH[3]}
   signature=${signature%"${signature##*[! ]}"}
-  grep -qE -- "^ +$kebab( |$)" <<<"$text" || fail "veq.1 lacks $kebab"
-  grep -qF -- "$name: $signature" <<<"$text" || fail "veq.1 lacks $signature"
+  grep -qE -- "^$kebab( |$)" <<<"$text" || fail "veq.1 lacks $kebab"
+  grep -qxF -- "$signature" <<<"$text" || fail "veq.1 lacks $signature"
   count=$((count + 1))
 done < <("$prefix/bin/veq" --help)
 [ "$count" -gt 50 ] || fail "found only $count operations in veq --help"
 for variable in $("$prefix/bin/veq" --help |
                   sed -n '/^Variables of batch/,/^$/s/^  \([A-Za-z]*\) .*/\1/p'); do
-  grep -qE "^ +$variable$" <<<"$text" || fail "veq.1 lacks the variable $variable"
+  grep -qx "$variable" <<<"$text" || fail "veq.1 lacks the variable $variable"
 done
 echo "veq.1 names all $count operations and the batch variables"
