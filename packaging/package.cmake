@@ -9,8 +9,11 @@ set(KORVAN_PACKAGE_MAINTAINER "Korvan World developers <korvan-world@example.org
 set(CPACK_PACKAGE_CONTACT ${KORVAN_PACKAGE_MAINTAINER})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
     "tile world game window and the veq databank tool")
-set(CPACK_PACKAGE_DESCRIPTION
-    "Korvan World is a game window, \"Korvan game -- World traveler\": a 12 x 10 view onto a tile world kept in databanks, plain key=value text files that several programs share. The package holds the window (korvan-world), the command-line host of the platform's modules (veq) and the demo world's generator (demo-world).")
+string(CONCAT CPACK_PACKAGE_DESCRIPTION
+  "Korvan World is a game window that shows a 12 x 10 view onto a tile world\n"
+  "kept in databanks: plain key=value text files that several programs share.\n"
+  "The package holds the window (korvan-world), veq, the command-line host of\n"
+  "the platform's modules, and demo-world, which lays out a demo world.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

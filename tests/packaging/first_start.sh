@@ -9,7 +9,18 @@ set -euo pipefail
 prefix=$1
 fail() { echo "FAIL: $*" >&2; exit 1; }
 home=$(mktemp -d)
-trap 'rm -rf "$home"' EXIT
+# The window's start may run the game program that demo-world registers
+# (korvan-turns, beside it); end the ones this test started: they run from
+# this prefix with this test's HOME.
+stop_started() {
+  local proc
+  for proc in /proc/[0-9]*; do
+    [[ "$(readlink "$proc/exe" 2>/dev/null)" == "$prefix/bin/"* ]] || continue
+    tr '\0' '\n' <"$proc/environ" 2>/dev/null | grep -qxF "HOME=$home" || continue
+    kill -TERM "${proc#/proc/}" 2>/dev/null || true
+  done
+}
+trap 'stop_started; rm -rf "$home"' EXIT
 title="Korvan game -- World traveler: "
 drives=$home/.local/share/veq/drives
 installed=$(ls "$prefix/bin")
