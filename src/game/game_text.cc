@@ -1,4 +1,5 @@
-// Lower case, number reading and writing, and the plain-name rule of the game.
+// Lower case, number reading and writing, and the game's rule for names that
+// can be file names.
 #include "game/game_text.h"
 
 #include <charconv>
@@ -93,10 +94,24 @@ std::string NumberText(double value) {
   return buffer;
 }
 
-bool IsPlainName(std::string_view name) {
+bool CanNameAFile(std::string_view name, std::string_view extension) {
+  constexpr std::size_t kLongestName = 255;  // bytes, as hosts allow
   std::string trimmed = text::Trim(name);
-  if (trimmed.empty() || trimmed == "..") return false;
-  return trimmed.find_first_of("\\/:") == std::string::npos;
+  std::string_view rest = trimmed;
+  while (true) {
+    std::size_t end = rest.find_first_of("\\/");
+    bool last = end == std::string_view::npos;
+    std::string_view part = rest.substr(0, end);
+    if (part.find_first_not_of('.') == std::string_view::npos) return false;
+    if (part.size() + (last ? extension.size() : 0) > kLongestName) {
+      return false;
+    }
+    for (char c : part) {
+      if (c == ':' || static_cast<unsigned char>(c) < 0x20) return false;
+    }
+    if (last) return true;
+    rest.remove_prefix(end + 1);
+  }
 }
 
 }  // namespace game

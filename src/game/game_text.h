@@ -27,10 +27,13 @@ double LeadingCount(std::string_view s, std::string_view what);
 // no decimal point for whole numbers; "2.5" for a fraction.
 std::string NumberText(double value);
 
-// True for a land type or means of travel that can name a databank in the
-// databank folder: not empty, no "\", "/" or ":", and not "..". Such names
-// are put in a path, so anything that could lead elsewhere is refused.
-bool IsPlainName(std::string_view name);
+// True when a land type or means of travel, trimmed of blanks and followed by
+// `extension`, can be a file's path below the databank folder: names parted
+// by "\\" or "/", none of them empty or made of dots only ("." and ".." would
+// lead out of the folder), none holding ":" (a drive or a stream) or a
+// control character, none longer than 255 bytes with the extension on the
+// last ("File name too long"). Such a name is put in a path as it stands.
+bool CanNameAFile(std::string_view name, std::string_view extension);
 
 }  // namespace game
 

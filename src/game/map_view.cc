@@ -7,6 +7,7 @@
 #include "game/captions.h"
 #include "game/game_keys.h"
 #include "game/game_text.h"
+#include "platform/error.h"
 #include "text/text.h"
 
 namespace game {
@@ -14,6 +15,15 @@ namespace game {
 namespace {
 
 std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
+
+// A name from a databank as a message shows it: quoted, and cut short when
+// it is too long to read.
+std::string QuotedName(const std::string& name) {
+  constexpr std::size_t kLongest = 60;
+  if (name.size() <= kLongest) return Quoted(name);
+  return Quoted(name.substr(0, kLongest) + "...") + " (" +
+         text::Decimal(static_cast<std::int64_t>(name.size())) + " characters)";
+}
 
 bool FileExists(databank::Store& store, const std::string& databank) {
   platform::FileStatus status =
@@ -28,7 +38,7 @@ MapView::MapView(databank::Store& store, const ClientState& state)
 
 std::string MapView::NamedDatabank(const std::string& name,
                                    const char* extension) const {
-  if (!IsPlainName(name)) return "";
+  if (!CanNameAFile(name, extension)) return "";
   return state_.DatabankRoot + "\\" + text::Trim(name) + extension;
 }
 
@@ -63,12 +73,28 @@ CellDrawing MapView::DrawCell(int h_value, int v_value, int i, int j,
     return drawing;
   }
   if (tag == land) return drawing;  // kKeep
+  try {
+    DrawLand(land, drawing);
+  } catch (const platform::Error& error) {
+    // One land type that cannot be read leaves its cells blank; the rest of
+    // the map and the side panel are drawn all the same.
+    drawing = CellDrawing();
+    drawing.kind = CellDrawing::Kind::kBlank;
+    drawing.picture = state_.DatabankRoot + "\\" + kBlankPicture;
+    drawing.problem = "The land type " + QuotedName(text::Trim(land)) +
+                      " cannot be read (" + error.what() +
+                      "); its cells are left blank.";
+  }
+  return drawing;
+}
+
+void MapView::DrawLand(const std::string& land, CellDrawing& drawing) {
   std::string land_databank = NamedDatabank(land, kLandExtension);
   if (land.empty() || land_databank.empty() ||
       !FileExists(store_, land_databank)) {
     drawing.kind = CellDrawing::Kind::kBlank;
     drawing.picture = state_.DatabankRoot + "\\" + kBlankPicture;
-    return drawing;
+    return;
   }
   drawing.kind = CellDrawing::Kind::kLand;
   drawing.tag = land;
@@ -76,11 +102,10 @@ CellDrawing MapView::DrawCell(int h_value, int v_value, int i, int j,
   drawing.picture_source =
       "the picture named by " + Quoted(kPictureKey) + " in " + land_databank;
   if (drawing.picture.empty()) {
-    drawing.problem = "The land type " + Quoted(text::Trim(land)) + " (" +
+    drawing.problem = "The land type " + QuotedName(text::Trim(land)) + " (" +
                       land_databank + ") names no picture (key " +
                       Quoted(kPictureKey) + ").";
   }
-  return drawing;
 }
 
 std::string MapView::MovesLeft(const std::string& travel,
@@ -95,20 +120,26 @@ std::string MapView::MovesLeft(const std::string& travel,
     return kUnknown;
   }
   if (travel_databank.empty()) {
-    problems.push_back("The means of travel " + Quoted(travel) +
-                       " is not a plain name" + unknown);
+    problems.push_back("The means of travel " + QuotedName(travel) +
+                       " cannot be a file name below " + state_.DatabankRoot +
+                       unknown);
     return kUnknown;
   }
-  std::optional<double> allowed =
-      NumberOf(store_.Query(travel_databank, kMoveKey));
-  if (!allowed) {
-    if (!FileExists(store_, travel_databank)) {
-      problems.push_back("The means of travel " + Quoted(travel) +
-                         " has no databank " + travel_databank + unknown);
-    } else {
-      problems.push_back("The databank " + travel_databank +
-                         " gives no number for " + Quoted(kMoveKey) + unknown);
+  std::optional<double> allowed;
+  try {
+    allowed = NumberOf(store_.Query(travel_databank, kMoveKey));
+    if (!allowed) {
+      problems.push_back(
+          FileExists(store_, travel_databank)
+              ? "The databank " + travel_databank + " gives no number for " +
+                    Quoted(kMoveKey) + unknown
+              : "The means of travel " + QuotedName(travel) +
+                    " has no databank " + travel_databank + unknown);
+      return kUnknown;
     }
+  } catch (const platform::Error& error) {
+    problems.push_back("The means of travel " + QuotedName(travel) +
+                       " cannot be read (" + error.what() + ")" + unknown);
     return kUnknown;
   }
   try {

@@ -54,7 +54,8 @@ class MapView {
 
   // Steps of one cell: the player test first (the position's texts compared
   // with the decimal texts of row and column), then the tag test, then blank
-  // or land. `tag` is the image's tag now, `name_box` the name box text.
+  // or land. `tag` is the image's tag now, `name_box` the name box text. A
+  // land databank that cannot be read gives a blank cell with a problem.
   CellDrawing DrawCell(int h_value, int v_value, int i, int j,
                        const std::string& tag, const std::string& name_box);
 
@@ -62,8 +63,8 @@ class MapView {
   // read afresh from the databanks.
   SidePanel ReadSidePanel();
 
-  // DatabankRoot + "\" + name + extension; empty when `name` is not a plain
-  // name (see IsPlainName), so that it names no databank at all.
+  // DatabankRoot + "\" + name (trimmed) + extension; empty when `name`
+  // cannot be a file name (see CanNameAFile), so that it names no databank.
   std::string NamedDatabank(const std::string& name,
                             const char* extension) const;
 
@@ -71,6 +72,9 @@ class MapView {
   // The land databank's "Picture", trimmed, made absolute unless its second
   // character is ":".
   std::string PicturePath(const std::string& land_databank) const;
+  // Blank or land for a land type whose cell is to be drawn again; throws
+  // platform::Error when its land databank cannot be read.
+  void DrawLand(const std::string& land, CellDrawing& drawing);
   std::string MovesLeft(const std::string& travel,
                         std::vector<std::string>& problems);
   std::string LandAtPlayer(std::vector<std::string>& problems);

@@ -143,25 +143,34 @@ void Window::DrawMap() {
 void Window::Render(int k, const CellDrawing& drawing,
                     std::vector<std::string>& problems) {
   if (drawing.kind == CellDrawing::Kind::kKeep) return;
+  if (!drawing.problem.empty()) problems.push_back(drawing.problem);
   if (drawing.kind == CellDrawing::Kind::kBlank) {
     tags_[k] = "";
     ShowBlank(k, problems);
     return;
   }
-  if (!drawing.problem.empty()) {
-    problems.push_back(drawing.problem);
-  } else {
+  if (drawing.problem.empty()) {
+    std::string failure;
     try {
-      const QPixmap& picture = pictures_.Load(drawing.picture);
+      QPixmap picture = pictures_.Load(drawing.picture);
       world_icons_[k]->setPixmap(picture);
       world_icons_[k]->resize(picture.size());
       tags_[k] = drawing.tag;
       return;
     } catch (const platform::Error& error) {
+      failure = error.what();
+    }
+    // A file refused under several spellings or land types is told once, by
+    // the first land databank that named it.
+    bool told = std::any_of(problems.begin(), problems.end(),
+                            [&](const std::string& problem) {
+                              return problem.starts_with(failure);
+                            });
+    if (!told) {
       std::string source = drawing.picture_source.empty()
                                ? std::string()
                                : " (" + drawing.picture_source + ")";
-      problems.push_back(error.what() + source + "; its cells are left blank.");
+      problems.push_back(failure + source + "; its cells are left blank.");
     }
   }
   // The player's cell keeps its tag, so that its tooltip still tells where

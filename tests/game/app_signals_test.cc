@@ -1,12 +1,17 @@
 // korvan-world as a real process: it registers "Korvan World" while its
 // window is open, and a session's end (SIGTERM, SIGINT, SIGHUP) closes the
-// window as the player would, so the registry then says "No".
+// window as the player would, so the registry then says "No". Arguments it
+// does not know are named and ignored.
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QImage>
 #include <chrono>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -36,23 +41,44 @@ class AppSignalsTest : public GameTest {
     }
   }
 
-  // Starts korvan-world on this machine's drives, offscreen.
-  void StartClient() {
+  // Starts korvan-world on this machine's drives with `arguments`, offscreen
+  // unless `qt_platform` is false (no platform asked for by the environment,
+  // no display). Its standard error goes to the file `stderr_path` if given.
+  void StartClient(const std::vector<std::string>& arguments = {},
+                   bool qt_platform = true,
+                   const std::string& stderr_path = "") {
     std::vector<std::string> environment;
     for (char** entry = environ; *entry != nullptr; ++entry) {
-      environment.push_back(*entry);
+      std::string variable = *entry;
+      if (variable.starts_with("QT_QPA_PLATFORM=") ||
+          variable.starts_with("DISPLAY=") ||
+          variable.starts_with("WAYLAND_DISPLAY=")) {
+        continue;
+      }
+      environment.push_back(variable);
     }
     environment.push_back("VEQ_DRIVES=" + drives_root());
     environment.push_back("VEQ_PROGRAM_DIR=" + drives_root() + "/c/Program");
-    environment.push_back("QT_QPA_PLATFORM=offscreen");
+    if (qt_platform) environment.push_back("QT_QPA_PLATFORM=offscreen");
     std::vector<char*> envp;
     for (std::string& entry : environment) envp.push_back(entry.data());
     envp.push_back(nullptr);
     std::string program = KORVAN_WORLD;
-    char* argv[] = {program.data(), nullptr};
-    ASSERT_EQ(::posix_spawn(&pid_, program.c_str(), nullptr, nullptr, argv,
-                            envp.data()),
-              0);
+    std::vector<std::string> words = {program};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    ::posix_spawn_file_actions_init(&actions);
+    if (!stderr_path.empty()) {
+      ::posix_spawn_file_actions_addopen(&actions, 2, stderr_path.c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    }
+    int spawned = ::posix_spawn(&pid_, program.c_str(), &actions, nullptr,
+                                argv.data(), envp.data());
+    ::posix_spawn_file_actions_destroy(&actions);
+    ASSERT_EQ(spawned, 0);
   }
 
   // A key of the client's registration, polled on the real clock (a real
@@ -113,6 +139,28 @@ TEST_F(AppSignalsTest, EachSessionEndSignalClosesTheWindowAndWritesNo) {
     EXPECT_EQ(AwaitExit(), 0);
     EXPECT_EQ(AwaitRunning("No"), "No");
   }
+}
+
+TEST_F(AppSignalsTest, UnknownArgumentsAreNamedAndIgnored) {
+  // As a launcher may start it: arguments of its own, Qt's "-platform"
+  // instead of the environment, and the screenshot option among them.
+  std::string png = root() + "/window.png";
+  std::string errors = root() + "/stderr.txt";
+  StartClient({"--fullscreen-please", "-platform", "offscreen", "%U",
+               "--screenshot", png, "file:///tmp/x"},
+              /*qt_platform=*/false, errors);
+  EXPECT_EQ(AwaitExit(), 0);
+  QImage image(QString::fromStdString(png));
+  EXPECT_EQ(image.size(), QSize(553, 345));
+  std::ifstream in(errors);
+  std::stringstream told;
+  told << in.rdbuf();
+  EXPECT_NE(told.str().find("ignored the arguments \"--fullscreen-please\" "
+                            "\"%U\" \"file:///tmp/x\""),
+            std::string::npos)
+      << told.str();
+  EXPECT_EQ(told.str().find("offscreen"), std::string::npos) << told.str();
+  EXPECT_EQ(AwaitRunning("No"), "No");  // it ran and closed as usual
 }
 
 }  // namespace

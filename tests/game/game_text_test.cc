@@ -1,9 +1,11 @@
-// Lower case, number reading and writing, and the plain-name rule.
+// Lower case, number reading and writing, and the rule for names that can
+// be file names.
 #include "game/game_text.h"
 
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <string>
 
 #include "platform/error.h"
 
@@ -60,28 +62,48 @@ TEST(GameTextTest, NumberTextWritesPlainDecimals) {
   EXPECT_EQ(NumberText(123456789012), "123456789012");
 }
 
-TEST(GameTextTest, OnlyPlainNamesNameADatabank) {
+TEST(GameTextTest, ANameThatCannotBeAFileNameNamesNoDatabank) {
   struct Case {
-    const char* name;
-    bool plain;
+    std::string name;
+    bool usable;
   };
+  const std::string long_name(251, 'x');  // 255 characters with ".lnd"
   const Case cases[] = {
       {"Hill", true},
       {" Hill ", true},
       {"Snowy peak", true},
       {"a..b", true},
+      {"Sub\\Hill", true},  // a land databank in a subfolder
+      {"Sub/Hill", true},
+      {"Deep\\Sub\\Hill", true},
+      {long_name, true},
+      {"Sub\\" + long_name, true},
+      {long_name + "x", false},          // "File name too long"
+      {long_name + "xxxx\\Hill", true},  // a folder's name has no extension
+      {long_name + "xxxxx\\Hill", false},
+      {std::string(300, 'x'), false},
       {"", false},
       {"  ", false},
+      {".", false},
       {"..", false},
+      {"...", false},
       {" .. ", false},
       {"..\\Secret", false},
-      {"Art\\Hill", false},
-      {"Art/Hill", false},
+      {"../Secret", false},
+      {"Sub\\..\\..\\Secret", false},
+      {"Sub\\.\\Hill", false},
+      {"\\Hill", false},  // from the drive's root
+      {"Hill\\", false},
+      {"Sub\\\\Hill", false},
       {"C:Hill", false},
       {"C:\\Korvan\\Hill", false},
+      {"Sub\\C:", false},
+      {std::string("Hi\tll"), false},
+      {std::string("Hi\0ll", 5), false},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(IsPlainName(c.name), c.plain) << "name: \"" << c.name << "\"";
+    EXPECT_EQ(CanNameAFile(c.name, ".lnd"), c.usable)
+        << "name: \"" << c.name << "\"";
   }
 }
 

@@ -74,21 +74,46 @@ TEST_F(MapViewTest, ALandTypeWithoutDatabankIsBlank) {
   EXPECT_EQ(swamp.picture, "C:\\Korvan\\Blank.bmp");
 }
 
-TEST_F(MapViewTest, ALandTypeThatIsNoPlainNameFormsNoDatabankPath) {
+TEST_F(MapViewTest, LandTypesInSubfoldersReadTheirDatabanks) {
+  WriteFixture();
+  WriteDatabank("C:\\Korvan\\Sub\\Hill.lnd", {"Picture=Art\\Hill.bmp"});
+  WriteDatabank("C:\\Korvan\\Deep\\Sub\\Hill.lnd", {"Picture=Hill.bmp"});
+  Load();
+  const struct {
+    const char* land;
+    const char* picture;
+  } cases[] = {
+      {"Sub\\Hill", "C:\\Korvan\\Art\\Hill.bmp"},  // relative to the root
+      {"Sub/Hill", "C:\\Korvan\\Art\\Hill.bmp"},
+      {" Deep\\Sub\\Hill ", "C:\\Korvan\\Hill.bmp"},
+  };
+  for (const auto& c : cases) {
+    state.LandGrid.At(1, 0) = c.land;
+    game::CellDrawing drawing = Draw(0, 1);
+    EXPECT_EQ(drawing.kind, Kind::kLand) << c.land;
+    EXPECT_EQ(drawing.tag, c.land);
+    EXPECT_EQ(drawing.picture, c.picture);
+    EXPECT_EQ(drawing.problem, "") << drawing.problem;
+  }
+}
+
+TEST_F(MapViewTest, ALandTypeThatCannotBeAFileNameIsABlankCell) {
   WriteFixture();
   // Land databanks that such names would reach if they were put in a path.
   WriteDatabank("C:\\Secret.lnd", {"Picture=C:\\Korvan\\Grass.bmp"});
-  WriteDatabank("C:\\Korvan\\Art\\Hill.lnd", {"Picture=Hill.bmp"});
   WriteDatabank("C:\\Korvan\\...lnd", {"Picture=Hill.bmp"});
-  for (const char* name :
-       {"..\\Secret", "../Secret", "Art\\Hill", "C:\\Korvan\\Grass", ".."}) {
-    WriteWorld(20, 15, [&](int, int) { return std::string(name); });
-    game::ClientState fresh;
-    state.LandGrid = fresh.LandGrid;
-    Load();
+  Load();
+  for (const std::string& name :
+       {std::string("..\\Secret"), std::string("../Secret"),
+        std::string("Sub\\..\\..\\Secret"), std::string("C:\\Korvan\\Grass"),
+        std::string(".."), std::string(300, 'x')}) {
+    state.LandGrid.At(1, 0) = name;
     game::CellDrawing drawing = Draw(0, 1);
+    // As a land type without databank: blank, and nothing to tell.
     EXPECT_EQ(drawing.kind, Kind::kBlank) << name;
     EXPECT_EQ(drawing.tag, "") << name;
+    EXPECT_EQ(drawing.picture, "C:\\Korvan\\Blank.bmp") << name;
+    EXPECT_EQ(drawing.problem, "") << name;
   }
 }
 
@@ -118,6 +143,14 @@ TEST_F(MapViewTest, SidePanelReadsThePlayerAfresh) {
   EXPECT_EQ(panel.food, "lots");
   EXPECT_EQ(panel.moves_left, "-2");
   EXPECT_EQ(panel.on_location, "Hill");
+
+  // A means of travel in a subfolder reads its databank there.
+  WriteDatabank("C:\\Korvan\\Sub\\Horse.trv", {"Move=3"});
+  WriteDatabank(kPlayer,
+                {"TravelBy=Sub\\Horse", "Moved=1", "World X=2", "World Y=3"});
+  panel = view.ReadSidePanel();
+  EXPECT_EQ(panel.moves_left, "2");
+  EXPECT_TRUE(panel.problems.empty());
 }
 
 TEST_F(MapViewTest, MovesLeftReadsMovedAsALeadingNumber) {
@@ -145,6 +178,7 @@ TEST_F(MapViewTest, MovesLeftReadsMovedAsALeadingNumber) {
 TEST_F(MapViewTest, AnUnknownMeansOfTravelShowsAQuestionMark) {
   WriteFixture();
   Load();
+  const std::string long_travel = "TravelBy=" + std::string(300, 'y');
   struct Case {
     const char* travel_line;
     const char* move_line;
@@ -155,8 +189,11 @@ TEST_F(MapViewTest, AnUnknownMeansOfTravelShowsAQuestionMark) {
       {"TravelBy=Horse", "Move=fast", "gives no number for \"Move\""},
       {"TravelBy=Camel", "Move=5", "\"Camel\" has no databank"},
       {"Food=1", "Move=5", "names no means of travel (key \"TravelBy\")"},
-      {"TravelBy=..\\Horse", "Move=5", "\"..\\Horse\" is not a plain name"},
-      {"TravelBy=C:\\Korvan\\Horse", "Move=5", "is not a plain name"},
+      {"TravelBy=..\\Horse", "Move=5",
+       "\"..\\Horse\" cannot be a file name below C:\\Korvan"},
+      {"TravelBy=C:\\Korvan\\Horse", "Move=5", "cannot be a file name"},
+      {long_travel.c_str(), "Move=5",
+       "...\" (300 characters) cannot be a file name"},
   };
   for (const Case& c : cases) {
     WriteDatabank(kPlayer, {c.travel_line, "World X=2", "World Y=3"});

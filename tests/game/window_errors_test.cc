@@ -178,7 +178,7 @@ TEST_F(WindowErrorsTest, APositionThatIsNoNumberShowsNoPlayer) {
   EXPECT_EQ(window.Tag(14), "Ann the human in a/the grass");
 }
 
-TEST_F(WindowErrorsTest, NamesThatAreNoPlainNamesReachNoFile) {
+TEST_F(WindowErrorsTest, NamesThatCannotBeFileNamesReachNoFile) {
   WriteFixture();
   WriteDatabank("C:\\Secret.lnd", {"Picture=C:\\Korvan\\Hill.bmp"});
   WriteDatabank("C:\\Secret.trv", {"Move=99"});
@@ -191,7 +191,95 @@ TEST_F(WindowErrorsTest, NamesThatAreNoPlainNamesReachNoFile) {
   EXPECT_EQ(window.Tag(0), "");
   EXPECT_EQ(CellColour(0), kBlankColour);
   EXPECT_EQ(Control<QLabel>("lMoves")->text(), "?");
-  EXPECT_TRUE(Has(OnlyMessage(), "\"..\\Secret\" is not a plain name"));
+  EXPECT_TRUE(Has(OnlyMessage(), "\"..\\Secret\" cannot be a file name"));
+}
+
+TEST_F(WindowErrorsTest, ANameTooLongForAFileLeavesOnlyItsCellBlank) {
+  // The host answers "File name too long" for such names; the map and the
+  // side panel are drawn all the same, at every redraw.
+  WriteFixture();
+  const std::string long_name(300, 'x');
+  WriteWorld(20, 15, [&](int row, int column) {
+    return row == 0 && column == 2 ? long_name : FixtureLand(row, column);
+  });
+  WriteDatabank(kPlayer,
+                {"World=C:\\Korvan\\Small.wld", "Side=Human", "World X=2",
+                 "World Y=3", "Food=12", "TravelBy=" + std::string(300, 'y')});
+  game::Window& window = OpenWindow();
+  for (int pass = 0; pass < 2; ++pass) {
+    EXPECT_EQ(window.Tag(0), "Grass");
+    EXPECT_EQ(window.Tag(1), "");
+    EXPECT_EQ(CellColour(1), kBlankColour);
+    EXPECT_EQ(window.Tag(2), "Grass");
+    EXPECT_EQ(window.Tag(26), "Ann the human in a/the grass");
+    EXPECT_EQ(window.Tag(119), "Grass");  // the last cell
+    EXPECT_EQ(Control<QLabel>("lFood")->text(), "12");
+    EXPECT_EQ(Control<QLabel>("lMoves")->text(), "?");
+    ASSERT_EQ(Control<QListWidget>("OnLoc")->count(), 1);
+    EXPECT_EQ(Control<QListWidget>("OnLoc")->item(0)->text(), "Grass");
+    std::string told = OnlyMessage();
+    EXPECT_TRUE(Has(told, "(300 characters) cannot be a file name")) << told;
+    ExpectUsable();
+    Click("Refresh");
+  }
+}
+
+TEST_F(WindowErrorsTest, ALandDatabankThatCannotBeReadLeavesOnlyItsCellsBlank) {
+  // The status of Forest.lnd cannot be read, as on a failing disk.
+  class FailingStatus final : public platform::PlatformWrapper {
+   public:
+    using PlatformWrapper::PlatformWrapper;
+    platform::FileStatus Stat(const std::string& path) override {
+      if (Has(text::UpperCase(path), "FOREST.LND")) {
+        throw platform::Error("cannot read the status of", path,
+                              "Input/output error");
+      }
+      return PlatformWrapper::Stat(path);
+    }
+  };
+  FailingStatus failing(platform());
+  WriteFixture();
+  store_ = std::make_unique<databank::Store>(failing);
+  window_ = std::make_unique<game::Window>(failing, *store_, hooks_);
+  window_->Load();
+  EXPECT_EQ(window_->Tag(4), "");  // row 0, column 5: Forest
+  EXPECT_EQ(CellColour(4), kBlankColour);
+  EXPECT_EQ(window_->Tag(5), "");
+  EXPECT_EQ(window_->Tag(6), "Grass");
+  EXPECT_EQ(window_->Tag(119), "Grass");
+  EXPECT_EQ(Control<QLabel>("lMoves")->text(), "4");
+  std::string told = OnlyMessage();
+  EXPECT_TRUE(Has(told, "The land type \"Forest\" cannot be read")) << told;
+  EXPECT_TRUE(Has(told, "Input/output error")) << told;
+  EXPECT_FALSE(Has(told, "could not finish")) << told;
+  ExpectUsable();
+  window_.reset();
+  store_.reset();
+}
+
+TEST_F(WindowErrorsTest, APictureTooLargeForACellIsToldOnceAndNeverDecoded) {
+  // One large picture named by three land types under three spellings.
+  WriteFixture();
+  WritePicture("C:\\Korvan\\Big.bmp", kHillColour, 1100);
+  WriteDatabank("C:\\Korvan\\Grass.lnd", {"Picture=Big.bmp"});
+  WriteDatabank("C:\\Korvan\\Forest.lnd", {"Picture=.\\.\\Big.bmp"});
+  WriteDatabank("C:\\Korvan\\Hill.lnd", {"Picture=C:\\KORVAN\\big.BMP"});
+  game::Window& window = OpenWindow();
+  Control<QScrollBar>("VScroll")->setValue(5);  // Hill in row 12
+  Click("Refresh");
+  EXPECT_EQ(window.Tag(0), "");
+  EXPECT_EQ(CellColour(0), kBlankColour);
+  EXPECT_EQ(window.Tag(4), "");
+  EXPECT_EQ(window.Tag(84), "");  // row 12, column 1
+  EXPECT_EQ(CellColour(84), kBlankColour);
+  std::string told = OnlyMessage();
+  EXPECT_TRUE(Has(told, "C:\\Korvan\\Big.bmp is 1100 x 1100 pixels")) << told;
+  EXPECT_TRUE(Has(told, "1024 x 1024")) << told;
+  EXPECT_EQ(told.find("Big.bmp is"), told.rfind("Big.bmp is")) << told;
+  // Read once, for its size; what is decoded are the blank and the player.
+  EXPECT_EQ(window.pictures().reads(), 3u);
+  EXPECT_EQ(window.pictures().decodes(), 2u);
+  ExpectUsable();
 }
 
 TEST_F(WindowErrorsTest, AFailingStartIsToldAndTheWorldStillLoads) {

@@ -139,6 +139,36 @@ TEST_F(WindowMapTest, RefreshReadsThePlayerAfresh) {
   EXPECT_EQ(OnLocItems(), std::vector<std::string>{"Forest"});
 }
 
+TEST_F(WindowMapTest, LandTypesAndMeansOfTravelInSubfoldersAreRead) {
+  WriteFixture();
+  WriteDatabank("C:\\Korvan\\Sub\\Hill.lnd", {"Picture=Hill.bmp"});
+  WriteDatabank("C:\\Korvan\\Sub\\Horse.trv", {"Move=3"});
+  WriteWorld(20, 15, [](int row, int column) {
+    return row == 0 && column == 1 ? "Sub\\Hill" : FixtureLand(row, column);
+  });
+  WriteDatabank(kPlayer,
+                {"World=C:\\Korvan\\Small.wld", "Side=Human", "World X=2",
+                 "World Y=3", "Food=12", "TravelBy=Sub\\Horse", "Moved=1"});
+  game::Window& window = OpenWindow();
+  EXPECT_EQ(window.Tag(0), "Sub\\Hill");
+  EXPECT_EQ(CellColour(0), kHillColour);
+  EXPECT_EQ(Control<QLabel>("lMoves")->text(), "2");
+  EXPECT_TRUE(interaction_.messages.empty());
+}
+
+TEST_F(WindowMapTest, OnePictureUnderManySpellingsIsDecodedOnce) {
+  WriteFixture();
+  WriteDatabank("C:\\Korvan\\Forest.lnd", {"Picture=.\\Grass.bmp"});
+  WriteDatabank("C:\\Korvan\\Hill.lnd", {"Picture=C:\\KORVAN\\grass.BMP"});
+  game::Window& window = OpenWindow();
+  Control<QScrollBar>("VScroll")->setValue(5);  // Hill in row 12
+  EXPECT_EQ(CellColour(84), kGrassColour);      // row 12, column 1
+  EXPECT_EQ(CellColour(0), kGrassColour);       // row 5, column 1
+  EXPECT_EQ(CellColour(4), kGrassColour);       // row 5, column 5: Forest
+  // Grass, Blank and I.
+  EXPECT_EQ(window.pictures().decodes(), 3u);
+}
+
 TEST_F(WindowMapTest, PlayerOnAnEmptyCellHasATagEndingInTheJoin) {
   WriteFixture();
   WriteWorld(20, 15, [](int row, int column) {
