@@ -107,8 +107,9 @@ QPixmap PictureCache::Decode(const std::string& path, std::int64_t length) {
   reader.setAllocationLimit(
       static_cast<int>(std::int64_t{kLargestSide} * kLargestSide * 8 >> 20));
   QSize size = reader.size();
-  std::string too_large = ", more than a picture of a map cell may have (" +
-                          Pixels(QSize(kLargestSide, kLargestSide)) + ")";
+  std::string too_large = ", more than the " + text::Decimal(kLargestSide) +
+                          " x " + text::Decimal(kLargestSide) +
+                          " that a picture of a map cell may have";
   if (size.isValid() && TooLarge(size)) {
     throw Refused("The picture file " + path + " is " + Pixels(size) +
                   too_large);
