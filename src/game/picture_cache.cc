@@ -93,10 +93,6 @@ QPixmap PictureCache::Decode(const std::string& path, std::int64_t length) {
                           error.what() + ")");
   }
   ++reads_;
-  if (static_cast<std::int64_t>(bytes.size()) > kLargestFile) {
-    throw Refused("The picture file " + path +
-                  " is too large to be a picture of a map cell");
-  }
   QByteArray data = QByteArray::fromRawData(
       bytes.data(), static_cast<qsizetype>(bytes.size()));
   QBuffer buffer(&data);
