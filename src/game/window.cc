@@ -15,6 +15,7 @@
 #include "game/captions.h"
 #include "game/float_progress_bar.h"
 #include "game/game_keys.h"
+#include "game/move_keys.h"
 #include "game/qt_text.h"
 #include "game/world_loader.h"
 
@@ -54,6 +55,7 @@ void Window::Connect() {
           [this] { DoMove(Move::kLeft, "moving left"); });
   connect(MoveRight_, &QPushButton::clicked, this,
           [this] { DoMove(Move::kRight, "moving right"); });
+  new MoveKeys(Picture1_, MoveUp_, MoveDown_, MoveLeft_, MoveRight_);
 }
 
 // --- Load and Unload ---------------------------------------------------------

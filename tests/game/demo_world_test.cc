@@ -1,14 +1,18 @@
 // The demo world: its text sources, its bitmaps, a world the window loads
-// without a complaint, and never a world written over another.
+// without a complaint, never a world written over another, and the entry
+// that makes the window's start run the demo's game program.
 #include "demo/demo_world.h"
 
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollBar>
+#include <filesystem>
+#include <map>
 
 #include "demo/bitmap.h"
 #include "demo/embedded_sources.h"
+#include "demo/game_program.h"
 #include "demo/legend_text.h"
 #include "game_fixture.h"
 
@@ -20,6 +24,43 @@ class DemoWorldTest : public GameTest {
   demo::Outcome Create() {
     databank::Store store(platform());
     return demo::CreateDemoWorld(store);
+  }
+  // What demo-world records: the built korvan-turns as the registry starts
+  // it.
+  std::string TurnsPath() {
+    return platform().ToWindowsPath(KORVAN_TURNS) + ".EXE";
+  }
+  bool Register(const std::string& program) {
+    databank::Store store(platform());
+    return demo::RegisterGameProgram(store, program);
+  }
+  std::string Value(const std::string& databank, const std::string& key) {
+    databank::Store store(platform());
+    return store.Query(databank, key);
+  }
+  // The lines of a databank's bytes without the "Korvan path" entry.
+  static std::vector<std::string> WithoutGameProgram(const std::string& bytes) {
+    std::vector<std::string> lines;
+    std::size_t begin = 0;
+    while (begin < bytes.size()) {
+      std::size_t end = bytes.find("\r\n", begin);
+      if (end == std::string::npos) end = bytes.size();
+      std::string line = bytes.substr(begin, end - begin);
+      if (line.rfind("Korvan path=", 0) != 0) lines.push_back(line);
+      begin = end + 2;
+    }
+    return lines;
+  }
+  // Every file under the drives, by host path.
+  std::map<std::string, std::string> Files() {
+    std::map<std::string, std::string> files;
+    for (const auto& entry :
+         std::filesystem::recursive_directory_iterator(drives_root())) {
+      if (!entry.is_regular_file()) continue;
+      files[entry.path().string()] =
+          ReadFile(platform().ToWindowsPath(entry.path().string()));
+    }
+    return files;
   }
 };
 
@@ -108,6 +149,61 @@ TEST_F(DemoWorldTest, AnExistingWorldIsNeverWrittenOver) {
   EXPECT_EQ(Create(), demo::Outcome::kKept);
   EXPECT_EQ(ReadFile(demo::kDemoPlayer), "World X=40\r\nFood=1\r\n");
   EXPECT_EQ(ReadFile(demo::kDemoWorld), world);
+}
+
+TEST_F(DemoWorldTest, ANewWorldRegistersKorvanTurnsAsTheGameProgram) {
+  ASSERT_EQ(Create(), demo::Outcome::kCreated);
+  EXPECT_TRUE(Register(TurnsPath()));
+  // The STATUS databank is placed as the registry places it.
+  EXPECT_EQ(Value(databank::kLocator, "STATUS"), "C:\\Temp\\STATUS");
+  EXPECT_EQ(Value("C:\\Temp\\STATUS", "Korvan path"), TurnsPath());
+  EXPECT_FALSE(Register(TurnsPath()));  // once there, it stays
+  // Where no program stands, none is registered.
+  WriteDatabank("C:\\Temp\\STATUS", {});
+  EXPECT_FALSE(Register("C:\\Gone\\korvan-turns.EXE"));
+  EXPECT_EQ(Value("C:\\Temp\\STATUS", "Korvan path"), "");
+}
+
+TEST_F(DemoWorldTest, AnOlderWorldGainsTheEntryAndNothingElseChanges) {
+  const struct {
+    const char* registered;  // "Korvan path" before; "" for none
+    bool written;
+  } cases[] = {
+      {"", true},
+      {"C:\\Gone\\korvan-turns.EXE", true},  // names no file
+      {"C:\\Bin\\korvan.EXE", false},        // another game program
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.registered);
+    std::filesystem::remove_all(drives_root());
+    WriteFile("C:\\Bin\\korvan", "#!/bin/sh\n");
+    ASSERT_EQ(Create(), demo::Outcome::kCreated);
+    // As a window's run leaves a world of an older demo-world.
+    WriteDatabank(databank::kLocator,
+                  {"Temporary path=C:\\Temp", "Korvan databanks at=C:\\Korvan",
+                   "STATUS=C:\\Temp\\STATUS"});
+    std::vector<std::string> status = {"Korvan World running=No",
+                                       "Korvan World ID=v100"};
+    if (*c.registered != '\0') {
+      status.push_back(std::string("Korvan path=") + c.registered);
+    }
+    status.push_back("Pulse=1000");
+    WriteDatabank("C:\\Temp\\STATUS", status);
+    std::map<std::string, std::string> before = Files();
+
+    EXPECT_EQ(Create(), demo::Outcome::kKept);
+    EXPECT_EQ(Register(TurnsPath()), c.written);
+    std::map<std::string, std::string> after = Files();
+    EXPECT_EQ(Value("C:\\Temp\\STATUS", "Korvan path"),
+              c.written ? TurnsPath() : std::string(c.registered));
+    // Every other line of STATUS, and every other file, is as it was.
+    const std::string status_file = HostFile("C:\\Temp\\STATUS");
+    EXPECT_EQ(WithoutGameProgram(after[status_file]),
+              WithoutGameProgram(before[status_file]));
+    after.erase(status_file);
+    before.erase(status_file);
+    EXPECT_EQ(after, before);
+  }
 }
 
 TEST_F(DemoWorldTest, AFolderTheLocatorDoesNotNameIsLeftAlone) {

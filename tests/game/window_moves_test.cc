@@ -57,6 +57,52 @@ TEST_F(WindowMovesTest, EachButtonWritesItsKeyAndCountsTheMove) {
   }
 }
 
+TEST_F(WindowMovesTest, TheArrowKeysOnTheMapMoveAsTheButtonsDo) {
+  const struct {
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    const char* row;
+    const char* column;
+  } cases[] = {
+      {Qt::Key_Up, Qt::NoModifier, "1", "3"},
+      {Qt::Key_Down, Qt::NoModifier, "3", "3"},
+      {Qt::Key_Left, Qt::NoModifier, "2", "2"},
+      {Qt::Key_Right, Qt::NoModifier, "2", "4"},
+      {Qt::Key_Right, Qt::KeypadModifier, "2", "4"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(QTest::toString(c.key));
+    WriteFixture();
+    game::Window& window = OpenWindow();
+    auto* map = Control<QWidget>("Picture1");
+    EXPECT_EQ(window.focusWidget(), map);  // the map has the keys at start
+    QTest::keyClick(map, c.key, c.modifiers);
+    EXPECT_EQ(PlayerValue("World X"), c.row);
+    EXPECT_EQ(PlayerValue("World Y"), c.column);
+    EXPECT_EQ(PlayerValue("Moved"), "2");
+    EXPECT_EQ(Control<QLabel>("lMoves")->text(), "3");
+    EXPECT_TRUE(interaction_.messages.empty());
+  }
+}
+
+TEST_F(WindowMovesTest, TheKeysStayWithTheMapAndMoveOnlyAsAButtonWould) {
+  WriteFixture();
+  game::Window& window = OpenWindow();
+  auto* map = Control<QWidget>("Picture1");
+  Click("MoveRight");
+  EXPECT_EQ(window.focusWidget(), map);  // a click leaves the keys there
+  QTest::keyClick(map, Qt::Key_Right);
+  EXPECT_EQ(PlayerValue("World Y"), "5");
+  // Not while the buttons are disabled, nor with Ctrl, nor another key.
+  Control<QFrame>("cFrame")->setEnabled(false);
+  QTest::keyClick(map, Qt::Key_Right);
+  Control<QFrame>("cFrame")->setEnabled(true);
+  QTest::keyClick(map, Qt::Key_Right, Qt::ControlModifier);
+  QTest::keyClick(map, Qt::Key_D);
+  EXPECT_EQ(PlayerValue("World Y"), "5");
+  EXPECT_EQ(PlayerValue("Moved"), "3");
+}
+
 TEST_F(WindowMovesTest, TheFrameIsDisabledDuringTheMoveOnly) {
   WriteFixture();
   OpenWindow();

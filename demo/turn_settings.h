@@ -1,0 +1,54 @@
+// The two settings of korvan-turns, kept in the locator databank beside the
+// other entries that say where the game is: how long a turn lasts, and how
+// long the program goes on once no game window runs.
+#ifndef KORVAN_DEMO_TURN_SETTINGS_H_
+#define KORVAN_DEMO_TURN_SETTINGS_H_
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "databank/store.h"
+
+namespace demo {
+
+// Locator keys; each value is a number of seconds, a fraction allowed.
+inline constexpr char kTurnSecondsKey[] = "Korvan turn seconds";
+inline constexpr char kClientGoneSecondsKey[] = "Korvan client gone seconds";
+inline constexpr std::chrono::milliseconds kDefaultTurn{20000};
+inline constexpr std::chrono::milliseconds kDefaultClientGone{10000};
+// The longest value either setting takes: a day.
+inline constexpr std::chrono::milliseconds kLongestSetting{24 * 60 * 60 * 1000};
+
+struct TurnSettings {
+  std::chrono::milliseconds turn = kDefaultTurn;
+  std::chrono::milliseconds client_gone = kDefaultClientGone;
+  // One sentence for each value that was not a number of seconds in range
+  // and so gave way to its default.
+  std::vector<std::string> problems;
+
+  bool operator==(const TurnSettings& other) const {
+    return turn == other.turn && client_gone == other.client_gone;
+  }
+};
+
+// A setting's value: a plain decimal number of seconds ("20", "0.5"; blanks
+// around it allowed), above 0 (or from 0 when `zero_allowed`) and at most
+// kLongestSetting, to the millisecond; nullopt for anything else.
+std::optional<std::chrono::milliseconds> ParseSeconds(std::string_view value,
+                                                      bool zero_allowed);
+
+// Seconds as a log line shows them: "20", "0.25".
+std::string SecondsText(std::chrono::milliseconds duration);
+
+// Reads both settings from the locator. An absent value gives the default
+// (20 s a turn, 10 s without a client); a value that ParseSeconds refuses
+// gives the default and a problem naming the key and the value. A turn is
+// never shorter than a millisecond.
+TurnSettings ReadTurnSettings(databank::Store& store);
+
+}  // namespace demo
+
+#endif  // KORVAN_DEMO_TURN_SETTINGS_H_

@@ -1,0 +1,94 @@
+// The work of korvan-turns, the demo's game program "Korvan": it registers
+// in the status registry, begins a turn for every player at a fixed length
+// ("Moved" back to 0), keeps its running state and the platform's pulse up
+// to date, and tells when it is time to end because no game window has run
+// for a while. The program's entry owns the clock and the signals.
+#ifndef KORVAN_DEMO_TURNS_H_
+#define KORVAN_DEMO_TURNS_H_
+
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "databank/store.h"
+#include "demo/turn_log.h"
+#include "demo/turn_settings.h"
+#include "status/registry.h"
+
+namespace demo {
+
+// The shortest and longest wait between two beats, whatever "Pulse" says:
+// never a busy loop, and never deaf for long.
+inline constexpr std::chrono::milliseconds kShortestBeat{10};
+inline constexpr std::chrono::milliseconds kLongestBeat{60000};
+// Additional information of "Korvan" in the STATUS databank.
+inline constexpr char kTurnItem[] = "turn";
+inline constexpr char kProcessIdItem[] = "process id";
+
+class Turns {
+ public:
+  using Clock = std::chrono::steady_clock;
+
+  // All three must outlive the turns. The store should read every value
+  // from its file (NoCaching): other programs write the same databanks.
+  Turns(databank::Store& store, status::Registry& registry, TurnLog& log);
+  Turns(const Turns&) = delete;
+  Turns& operator=(const Turns&) = delete;
+
+  // Begins turn 1 (before registering, so that a window waiting for the
+  // registration draws the fresh turn), registers "Korvan" and records its
+  // process id and turn as additional information. Throws when the
+  // registration fails.
+  void Start(Clock::time_point now, long process_id);
+
+  // One beat: reads the settings and the pulse, registers again when the
+  // running state no longer reads "Yes" at two beats in a row, begins a new
+  // turn when one is due, and looks for the game window ("Korvan World
+  // running"). Returns how long to wait before the next beat: a pulse
+  // (STATUS "Pulse" in milliseconds), or less when a turn or the end falls
+  // due sooner. Returns nullopt once no window has run for the client-gone
+  // time, seen at two beats at least. An error in one step is logged (once
+  // while it stays the same) and the beat goes on.
+  std::optional<Clock::duration> Beat(Clock::time_point now);
+
+  // Logs why the program ends, then writes "No" as its running state.
+  void Stop(const std::string& reason);
+
+  int turn() const { return turn_; }
+  const TurnSettings& settings() const { return settings_; }
+
+ private:
+  // Reads the settings, logging them when they change.
+  void ReadSettings(std::vector<std::string>& problems);
+  void BeginTurn(Clock::time_point now);
+  void KeepRegistered();
+  // False when no window has run for the client-gone time.
+  bool LookForClient(Clock::time_point now);
+  // Runs `step`; an error it throws becomes one of `problems`.
+  void Attempt(const std::function<void()>& step,
+               std::vector<std::string>& problems);
+  // Logs the problems not logged at the previous report of the same kind.
+  void Report(const std::vector<std::string>& problems,
+              std::set<std::string>& told);
+
+  databank::Store& store_;
+  status::Registry& registry_;
+  TurnLog& log_;
+  TurnSettings settings_;
+  bool settings_told_ = false;
+  std::chrono::milliseconds pulse_{1000};
+  bool pulse_told_ = false;
+  int turn_ = 0;
+  Clock::time_point turn_began_;
+  int own_state_misses_ = 0;
+  std::optional<Clock::time_point> client_gone_since_;
+  std::set<std::string> beat_problems_told_;
+  std::set<std::string> turn_problems_told_;
+};
+
+}  // namespace demo
+
+#endif  // KORVAN_DEMO_TURNS_H_

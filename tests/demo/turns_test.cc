@@ -1,0 +1,228 @@
+// The turns of korvan-turns, driven beat by beat with the times given, over a
+// small world: who counts as a player, when a turn begins, when the program
+// ends, and what its settings accept.
+#include "demo/turns.h"
+
+#include <gtest/gtest.h>
+
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "databank/store.h"
+#include "demo/people.h"
+#include "demo/turn_settings.h"
+#include "files/file_access.h"
+#include "status/registry.h"
+#include "test_machine.h"
+
+namespace demo {
+namespace {
+
+using std::chrono::milliseconds;
+using std::chrono::seconds;
+
+constexpr char kStatus[] = "C:\\Status\\STATUS";
+constexpr char kAnn[] = "C:\\Korvan\\Ann.plr";
+constexpr char kBob[] = "C:\\Korvan\\Bob.plr";
+
+class TurnsTest : public test_support::TestMachine {
+ protected:
+  TurnsTest() {
+    WriteLines(databank::kLocator,
+               {"Korvan databanks at=C:\\Korvan", "STATUS=C:\\Status\\STATUS",
+                "Temporary path=C:\\Temp"});
+    MakeFolder("C:\\Temp");
+    // Ann twice (once in another case), a player without a file, a second
+    // line for the key I and an empty entry.
+    WriteLines("C:\\Korvan\\People",
+               {"I=C:\\Korvan\\Ann.plr", "Bob=C:\\Korvan\\Bob.plr",
+                "Again=c:\\korvan\\ANN.PLR", "Ghost=C:\\Korvan\\Ghost.plr",
+                "I=C:\\Korvan\\Other.plr", "Nobody=", "a line without a key"});
+    WriteLines(kAnn, {"World X=5", "Moved=3"});
+    WriteLines(kBob, {"World X=1"});
+    WriteLines("C:\\Korvan\\Other.plr", {"Moved=5"});
+    WriteLines(kStatus, {"Korvan World running=Yes"});
+    store_.SetNoCaching(true);
+  }
+
+  void WriteLines(const std::string& path,
+                  const std::vector<std::string>& lines) {
+    std::string bytes;
+    for (const std::string& line : lines) bytes += line + "\r\n";
+    WriteFile(path, bytes);
+  }
+  // A value as another program reads it.
+  std::string Value(const std::string& databank, const std::string& key) {
+    databank::Store fresh(platform());
+    return fresh.Query(databank, key);
+  }
+  void Write(const std::string& databank, const std::string& key,
+             std::string value) {
+    databank::Store other(platform());
+    other.Set(databank, key, value);
+  }
+  std::string Log() { return ReadFile("C:\\Program\\korvan-turns.log"); }
+  bool Logged(const std::string& text) {
+    return Log().find(text) != std::string::npos;
+  }
+
+  const Turns::Clock::time_point t0_ = Turns::Clock::now();
+  databank::Store store_{platform()};
+  files::FileAccess files_{platform(), store_};
+  status::Registry registry_{platform(), store_, files_};
+  TurnLog log_{platform(), std::cerr};
+  Turns turns_{store_, registry_, log_};
+};
+
+TEST_F(TurnsTest, TheStartBeginsTurnOneForEachListedPlayerAndRegisters) {
+  turns_.Start(t0_, 4242);
+  EXPECT_EQ(Value(kAnn, "Moved"), "0");
+  EXPECT_EQ(Value(kBob, "Moved"), "0");
+  // Only the first line of a key counts, and no player databank is made.
+  EXPECT_EQ(Value("C:\\Korvan\\Other.plr", "Moved"), "5");
+  EXPECT_FALSE(FileExists("C:\\Korvan\\Ghost.plr"));
+  EXPECT_EQ(Value(kStatus, "Korvan running"), "Yes");
+  EXPECT_EQ(Value(kStatus, "Korvan path"), "C:\\Program\\demo_tests.EXE");
+  EXPECT_EQ(Value(kStatus, "Korvan process id"), "4242");
+  EXPECT_EQ(Value(kStatus, "Korvan turn"), "1");
+  EXPECT_TRUE(
+      Logged("| Turn 1 began: \"Moved\" back to 0 for "
+             "C:\\Korvan\\Ann.plr [3], C:\\Korvan\\Bob.plr []"))
+      << Log();
+  EXPECT_TRUE(
+      Logged("| Problem: C:\\Korvan\\People \"Ghost\" names "
+             "C:\\Korvan\\Ghost.plr, but there is no such player "
+             "databank.\r\n"))
+      << Log();
+}
+
+TEST_F(TurnsTest, ATurnBeginsWhenTheTurnLengthHasPassed) {
+  Write(databank::kLocator, "Korvan turn seconds", "5");
+  turns_.Start(t0_, 1);
+  Write(kAnn, "Moved", "2");  // the window counted two moves
+  // The beat waits for the turn's end, or a pulse when that comes first.
+  EXPECT_EQ(turns_.Beat(t0_ + seconds(2)), milliseconds(1000));
+  EXPECT_EQ(turns_.Beat(t0_ + milliseconds(4500)), milliseconds(500));
+  EXPECT_EQ(Value(kAnn, "Moved"), "2");
+  EXPECT_EQ(turns_.turn(), 1);
+  turns_.Beat(t0_ + seconds(5));
+  EXPECT_EQ(Value(kAnn, "Moved"), "0");
+  EXPECT_EQ(turns_.turn(), 2);
+  EXPECT_EQ(Value(kStatus, "Korvan turn"), "2");
+
+  // A new length counts from the turn's beginning.
+  Write(databank::kLocator, "Korvan turn seconds", "0.5");
+  Write(kAnn, "Moved", "1");
+  turns_.Beat(t0_ + milliseconds(5400));
+  EXPECT_EQ(Value(kAnn, "Moved"), "1");
+  turns_.Beat(t0_ + milliseconds(5500));
+  EXPECT_EQ(Value(kAnn, "Moved"), "0");
+  EXPECT_TRUE(Logged("| A turn lasts 0.5 seconds;")) << Log();
+}
+
+TEST_F(TurnsTest, AValueThatIsNoLengthGivesTheDefaultAndIsToldOnce) {
+  Write(databank::kLocator, "Korvan turn seconds", "soon");
+  turns_.Start(t0_, 1);
+  EXPECT_EQ(turns_.settings().turn, kDefaultTurn);
+  turns_.Beat(t0_ + seconds(1));
+  turns_.Beat(t0_ + seconds(2));
+  const std::string problem =
+      "| Problem: C:\\FileLoc \"Korvan turn seconds\" is [soon], not a number "
+      "of seconds above 0 to 86400; 20 seconds it is.\r\n";
+  const std::string log = Log();
+  ASSERT_NE(log.find(problem), std::string::npos) << log;
+  EXPECT_EQ(log.find(problem, log.find(problem) + 1), std::string::npos) << log;
+}
+
+TEST_F(TurnsTest, TheEndComesOnceNoWindowHasRunForTheClientGoneTime) {
+  Write(databank::kLocator, "Korvan client gone seconds", "3");
+  turns_.Start(t0_, 1);
+  EXPECT_TRUE(turns_.Beat(t0_));
+  Write(kStatus, "Korvan World running", "No");
+  EXPECT_TRUE(turns_.Beat(t0_ + seconds(1)));
+  // A window that starts again in time keeps the program.
+  Write(kStatus, "Korvan World running", "Yes");
+  EXPECT_TRUE(turns_.Beat(t0_ + seconds(3)));
+  Write(kStatus, "Korvan World running", "No");
+  // The wait stops at the end's time, which the next beat confirms.
+  EXPECT_EQ(turns_.Beat(t0_ + seconds(5)), milliseconds(1000));
+  EXPECT_EQ(turns_.Beat(t0_ + milliseconds(7500)), milliseconds(500));
+  EXPECT_FALSE(turns_.Beat(t0_ + seconds(8)));
+  EXPECT_TRUE(Logged("| A game window runs again.\r\n")) << Log();
+}
+
+TEST_F(TurnsTest, WithNoTimeGivenTheEndStillWaitsForASecondLook) {
+  Write(databank::kLocator, "Korvan client gone seconds", "0");
+  Write(kStatus, "Korvan World running", "No");
+  turns_.Start(t0_, 1);
+  EXPECT_EQ(turns_.Beat(t0_), milliseconds(1));
+  EXPECT_FALSE(turns_.Beat(t0_ + milliseconds(1)));
+}
+
+TEST_F(TurnsTest, ARunningStateThatNoLongerReadsYesIsRegisteredAgain) {
+  turns_.Start(t0_, 1);
+  Write(kStatus, "Korvan running", "No");
+  turns_.Beat(t0_ + milliseconds(100));
+  EXPECT_EQ(Value(kStatus, "Korvan running"), "No");  // once may be a blip
+  turns_.Beat(t0_ + milliseconds(200));
+  EXPECT_EQ(Value(kStatus, "Korvan running"), "Yes");
+  turns_.Stop("the test is over");
+  EXPECT_EQ(Value(kStatus, "Korvan running"), "No");
+  EXPECT_TRUE(
+      Logged("| Ending: the test is over; writing \"No\" as the "
+             "running state.\r\n"))
+      << Log();
+}
+
+TEST_F(TurnsTest, APulseFromTheStatusDatabankSetsTheBeat) {
+  Write(kStatus, "Pulse", "250");
+  turns_.Start(t0_, 1);
+  EXPECT_EQ(turns_.Beat(t0_), milliseconds(250));
+  Write(kStatus, "Pulse", "1");  // never a busy loop
+  EXPECT_EQ(turns_.Beat(t0_), kShortestBeat);
+}
+
+TEST_F(TurnsTest, WithoutAWorldThereIsNoPlayerAndTheTurnsGoOn) {
+  WriteLines(databank::kLocator, {"STATUS=C:\\Status\\STATUS"});
+  turns_.Start(t0_, 1);
+  EXPECT_EQ(ListPeople(store_).players.size(), 0u);
+  EXPECT_TRUE(Logged("| Turn 1 began, with no player to begin it for."))
+      << Log();
+  EXPECT_TRUE(Logged("| Problem: C:\\FileLoc names no world")) << Log();
+  EXPECT_TRUE(turns_.Beat(t0_ + seconds(20)));
+  EXPECT_EQ(turns_.turn(), 2);
+}
+
+TEST(TurnSettingsTest, SecondsAreAPlainNumberWithinADay) {
+  const struct {
+    const char* text;
+    bool zero_allowed;
+    std::optional<milliseconds> parsed;
+  } cases[] = {
+      {"20", false, milliseconds(20000)},
+      {" 0.25 ", false, milliseconds(250)},
+      {"86400", true, milliseconds(86400000)},
+      {"0", true, milliseconds(0)},
+      {"0", false, std::nullopt},
+      {"86400.5", true, std::nullopt},
+      {"-1", true, std::nullopt},
+      {"5s", true, std::nullopt},
+      {"1e3", true, std::nullopt},
+      {"&H10", true, std::nullopt},
+      {"nan", true, std::nullopt},
+      {"1e999999", true, std::nullopt},
+      {"", true, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ParseSeconds(c.text, c.zero_allowed), c.parsed)
+        << "[" << c.text << "]";
+  }
+  EXPECT_EQ(SecondsText(milliseconds(20000)), "20");
+  EXPECT_EQ(SecondsText(milliseconds(250)), "0.25");
+  EXPECT_EQ(SecondsText(milliseconds(1005)), "1.005");
+}
+
+}  // namespace
+}  // namespace demo
