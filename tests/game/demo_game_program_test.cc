@@ -13,6 +13,7 @@
 
 #include "child_process.h"
 #include "demo/demo_world.h"
+#include "game/captions.h"
 #include "demo/game_program.h"
 #include "game_fixture.h"
 #include "text/text.h"
@@ -93,9 +94,12 @@ TEST_F(DemoGameProgramTest, TheWindowsStartRunsKorvanTurnsAndGoesOnAfterIt) {
   options.output_file = root() + "/window.txt";
   test_support::ChildProcess window(KORVAN_WORLD, options);
   ASSERT_EQ(window.AwaitExit(), 0) << HostText(options.output_file);
-  // Nothing to tell: korvan-turns registered in time. It began a turn
-  // before it registered, so the window went on to a fresh turn.
-  EXPECT_EQ(HostText(options.output_file), picture + "\n");
+  // Nothing to tell (offscreen, the window tells on standard error, under
+  // its caption): korvan-turns registered in time. It began a turn before
+  // it registered, so the window went on to a fresh turn.
+  const std::string output = HostText(options.output_file);
+  EXPECT_NE(output.find(picture + "\n"), std::string::npos) << output;
+  EXPECT_EQ(output.find(game::kWindowCaption), std::string::npos) << output;
   EXPECT_TRUE(fs::is_regular_file(picture));
   EXPECT_EQ(drives_.Value(demo::kDemoPlayer, "Moved"), "0");
   EXPECT_EQ(drives_.Value(kStatus, "Korvan World running"), "No");
