@@ -11,46 +11,20 @@
 
 #include "child_process.h"
 #include "databank/store.h"
-#include "test_machine.h"
 #include "text/text.h"
+#include "turns_machine.h"
 
 namespace demo {
 namespace {
 
-constexpr char kStatus[] = "C:\\Status\\STATUS";
-constexpr char kAnn[] = "C:\\Korvan\\Ann.plr";
-constexpr char kBob[] = "C:\\Korvan\\Bob.plr";
-
-class KorvanTurnsTest : public test_support::TestMachine {
+class KorvanTurnsTest : public TurnsMachine {
  protected:
-  KorvanTurnsTest() {
-    WriteLines(databank::kLocator,
-               {"Korvan databanks at=C:\\Korvan", "STATUS=C:\\Status\\STATUS",
-                "Temporary path=C:\\Temp", "Korvan turn seconds=0.2",
-                "Korvan client gone seconds=0.3"});
-    MakeFolder("C:\\Temp");
-    WriteLines("C:\\Korvan\\People",
-               {"I=C:\\Korvan\\Ann.plr", "Bob=C:\\Korvan\\Bob.plr"});
-    WriteLines(kAnn, {"World X=5", "Moved=3"});
-    WriteLines(kBob, {"World X=1", "Moved=6"});
-    WriteLines(kStatus, {"Korvan World running=Yes"});
+  KorvanTurnsTest()
+      : TurnsMachine(
+            {"Korvan turn seconds=0.2", "Korvan client gone seconds=0.3"}) {
+    Write(kBob, "Moved", "6");
   }
 
-  void WriteLines(const std::string& path,
-                  const std::vector<std::string>& lines) {
-    std::string bytes;
-    for (const std::string& line : lines) bytes += line + "\r\n";
-    WriteFile(path, bytes);
-  }
-  std::string Value(const std::string& databank, const std::string& key) {
-    databank::Store fresh(platform());
-    return fresh.Query(databank, key);
-  }
-  void Write(const std::string& databank, const std::string& key,
-             std::string value) {
-    databank::Store other(platform());
-    other.Set(databank, key, value);
-  }
   std::string AwaitValue(const std::string& databank, const std::string& key,
                          const std::string& wanted) {
     return test_support::AwaitText(
@@ -68,7 +42,6 @@ class KorvanTurnsTest : public test_support::TestMachine {
     turns_ =
         std::make_unique<test_support::ChildProcess>(KORVAN_TURNS, options);
   }
-  std::string Log() { return ReadFile("C:\\Program\\korvan-turns.log"); }
 
   std::unique_ptr<test_support::ChildProcess> turns_;
 };

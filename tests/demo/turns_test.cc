@@ -15,7 +15,7 @@
 #include "demo/turn_settings.h"
 #include "files/file_access.h"
 #include "status/registry.h"
-#include "test_machine.h"
+#include "turns_machine.h"
 
 namespace demo {
 namespace {
@@ -23,49 +23,17 @@ namespace {
 using std::chrono::milliseconds;
 using std::chrono::seconds;
 
-constexpr char kStatus[] = "C:\\Status\\STATUS";
-constexpr char kAnn[] = "C:\\Korvan\\Ann.plr";
-constexpr char kBob[] = "C:\\Korvan\\Bob.plr";
-
-class TurnsTest : public test_support::TestMachine {
+// Beside Ann and Bob, People names Ann again (in another case), a player
+// without a file, a second line for the key I and an empty entry.
+class TurnsTest : public TurnsMachine {
  protected:
   TurnsTest() {
-    WriteLines(databank::kLocator,
-               {"Korvan databanks at=C:\\Korvan", "STATUS=C:\\Status\\STATUS",
-                "Temporary path=C:\\Temp"});
-    MakeFolder("C:\\Temp");
-    // Ann twice (once in another case), a player without a file, a second
-    // line for the key I and an empty entry.
     WriteLines("C:\\Korvan\\People",
                {"I=C:\\Korvan\\Ann.plr", "Bob=C:\\Korvan\\Bob.plr",
                 "Again=c:\\korvan\\ANN.PLR", "Ghost=C:\\Korvan\\Ghost.plr",
                 "I=C:\\Korvan\\Other.plr", "Nobody=", "a line without a key"});
-    WriteLines(kAnn, {"World X=5", "Moved=3"});
-    WriteLines(kBob, {"World X=1"});
     WriteLines("C:\\Korvan\\Other.plr", {"Moved=5"});
-    WriteLines(kStatus, {"Korvan World running=Yes"});
     store_.SetNoCaching(true);
-  }
-
-  void WriteLines(const std::string& path,
-                  const std::vector<std::string>& lines) {
-    std::string bytes;
-    for (const std::string& line : lines) bytes += line + "\r\n";
-    WriteFile(path, bytes);
-  }
-  // A value as another program reads it.
-  std::string Value(const std::string& databank, const std::string& key) {
-    databank::Store fresh(platform());
-    return fresh.Query(databank, key);
-  }
-  void Write(const std::string& databank, const std::string& key,
-             std::string value) {
-    databank::Store other(platform());
-    other.Set(databank, key, value);
-  }
-  std::string Log() { return ReadFile("C:\\Program\\korvan-turns.log"); }
-  bool Logged(const std::string& text) {
-    return Log().find(text) != std::string::npos;
   }
 
   const Turns::Clock::time_point t0_ = Turns::Clock::now();
