@@ -137,12 +137,6 @@ void Turns::BeginTurn(Clock::time_point now) {
         }
       },
       problems);
-  Attempt(
-      [&] {
-        registry_.SetAdditionalInformation(game::kGameProgram, kTurnItem,
-                                           text::Decimal(turn_));
-      },
-      problems);
   log_.Write(TurnLine(turn_, players));
   Report(problems, turn_problems_told_);
 }

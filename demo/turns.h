@@ -24,8 +24,9 @@ namespace demo {
 // never a busy loop, and never deaf for long.
 inline constexpr std::chrono::milliseconds kShortestBeat{10};
 inline constexpr std::chrono::milliseconds kLongestBeat{60000};
-// Additional information of "Korvan" in the STATUS databank.
-inline constexpr char kTurnItem[] = "turn";
+// Additional information of "Korvan" in the STATUS databank. (The turn is
+// not kept there: a number that grows a digit rewrites the databank, which
+// every program shares; the log tells the turns.)
 inline constexpr char kProcessIdItem[] = "process id";
 
 class Turns {
@@ -40,8 +41,8 @@ class Turns {
 
   // Begins turn 1 (before registering, so that a window waiting for the
   // registration draws the fresh turn), registers "Korvan" and records its
-  // process id and turn as additional information. Throws when the
-  // registration fails.
+  // process id as additional information. Throws when the registration
+  // fails.
   void Start(Clock::time_point now, long process_id);
 
   // One beat: reads the settings and the pulse, registers again when the

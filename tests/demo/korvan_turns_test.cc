@@ -62,7 +62,13 @@ TEST_F(KorvanTurnsTest, RegistersWhereItLiesAndBeginsTurnsAgainAndAgain) {
     Write(kAnn, "Moved", "4");
     EXPECT_EQ(AwaitValue(kAnn, "Moved", "0"), "0") << round;
   }
-  EXPECT_GE(text::LeadingNumber(Value(kStatus, "Korvan turn")), 3);
+  // Each turn is logged once its players are done.
+  EXPECT_TRUE(text::Contains(
+      test_support::AwaitText([&] { return Log(); },
+                              [](const std::string& log) {
+                                return text::Contains(log, "| Turn 3 began");
+                              }),
+      "| Turn 3 began"));
   EXPECT_EQ(Value(kAnn, "World X"), "5");
   EXPECT_NE(Log().find("| Registered as [Korvan] in the STATUS databank "
                        "[C:\\Status\\STATUS], to be started from [" +

@@ -54,7 +54,6 @@ TEST_F(TurnsTest, TheStartBeginsTurnOneForEachListedPlayerAndRegisters) {
   EXPECT_EQ(Value(kStatus, "Korvan running"), "Yes");
   EXPECT_EQ(Value(kStatus, "Korvan path"), "C:\\Program\\demo_tests.EXE");
   EXPECT_EQ(Value(kStatus, "Korvan process id"), "4242");
-  EXPECT_EQ(Value(kStatus, "Korvan turn"), "1");
   EXPECT_TRUE(
       Logged("| Turn 1 began: \"Moved\" back to 0 for "
              "C:\\Korvan\\Ann.plr [3], C:\\Korvan\\Bob.plr []"))
@@ -78,7 +77,10 @@ TEST_F(TurnsTest, ATurnBeginsWhenTheTurnLengthHasPassed) {
   turns_.Beat(t0_ + seconds(5));
   EXPECT_EQ(Value(kAnn, "Moved"), "0");
   EXPECT_EQ(turns_.turn(), 2);
-  EXPECT_EQ(Value(kStatus, "Korvan turn"), "2");
+  EXPECT_TRUE(
+      Logged("| Turn 2 began: \"Moved\" back to 0 for "
+             "C:\\Korvan\\Ann.plr [2]"))
+      << Log();
 
   // A new length counts from the turn's beginning.
   Write(databank::kLocator, "Korvan turn seconds", "0.5");
