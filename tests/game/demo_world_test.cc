@@ -173,11 +173,16 @@ TEST_F(DemoWorldTest, AnOlderWorldGainsTheEntryAndNothingElseChanges) {
       {"C:\\Gone\\korvan-turns.EXE", true},  // names no file
       {"C:\\Bin\\korvan.EXE", false},        // another game program
   };
+  WriteFile("C:\\Bin\\korvan", "#!/bin/sh\n");
+  ASSERT_EQ(Create(), demo::Outcome::kCreated);
+  const std::string fresh = root() + "/fresh";
+  std::filesystem::copy(drives_root(), fresh,
+                        std::filesystem::copy_options::recursive);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.registered);
     std::filesystem::remove_all(drives_root());
-    WriteFile("C:\\Bin\\korvan", "#!/bin/sh\n");
-    ASSERT_EQ(Create(), demo::Outcome::kCreated);
+    std::filesystem::copy(fresh, drives_root(),
+                          std::filesystem::copy_options::recursive);
     // As a window's run leaves a world of an older demo-world.
     WriteDatabank(databank::kLocator,
                   {"Temporary path=C:\\Temp", "Korvan databanks at=C:\\Korvan",

@@ -59,19 +59,20 @@ TEST_F(WindowMovesTest, EachButtonWritesItsKeyAndCountsTheMove) {
 
 TEST_F(WindowMovesTest, TheArrowKeysOnTheMapMoveAsTheButtonsDo) {
   const struct {
+    const char* name;
     Qt::Key key;
     Qt::KeyboardModifiers modifiers;
     const char* row;
     const char* column;
   } cases[] = {
-      {Qt::Key_Up, Qt::NoModifier, "1", "3"},
-      {Qt::Key_Down, Qt::NoModifier, "3", "3"},
-      {Qt::Key_Left, Qt::NoModifier, "2", "2"},
-      {Qt::Key_Right, Qt::NoModifier, "2", "4"},
-      {Qt::Key_Right, Qt::KeypadModifier, "2", "4"},
+      {"Up", Qt::Key_Up, Qt::NoModifier, "1", "3"},
+      {"Down", Qt::Key_Down, Qt::NoModifier, "3", "3"},
+      {"Left", Qt::Key_Left, Qt::NoModifier, "2", "2"},
+      {"Right", Qt::Key_Right, Qt::NoModifier, "2", "4"},
+      {"Right on the keypad", Qt::Key_Right, Qt::KeypadModifier, "2", "4"},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(QTest::toString(c.key));
+    SCOPED_TRACE(c.name);
     WriteFixture();
     game::Window& window = OpenWindow();
     auto* map = Control<QWidget>("Picture1");
