@@ -6,21 +6,34 @@
 # After demo-world, it opens the demo world without a message.
 # usage: first_start.sh PREFIX
 set -euo pipefail
-prefix=$1
 fail() { echo "FAIL: $*" >&2; exit 1; }
 home=$(mktemp -d)
+# The programs run from a copy of the prefix: what they write beside
+# themselves (korvan-turns, which the window's start runs on the demo world,
+# keeps its log in its program's directory) must not reach the prefix that
+# the other tests compare with the package.
+prefix=$home/prefix
 # The window's start may run the game program that demo-world registers
 # (korvan-turns, beside it); end the ones this test started: they run from
-# this prefix with this test's HOME.
+# this prefix with this test's HOME. They are waited for, so that none
+# writes into the folder removed next.
 stop_started() {
-  local proc
+  local proc started=()
   for proc in /proc/[0-9]*; do
     [[ "$(readlink "$proc/exe" 2>/dev/null)" == "$prefix/bin/"* ]] || continue
     tr '\0' '\n' <"$proc/environ" 2>/dev/null | grep -qxF "HOME=$home" || continue
-    kill -TERM "${proc#/proc/}" 2>/dev/null || true
+    kill -TERM "${proc#/proc/}" 2>/dev/null && started+=("$proc")
+  done
+  for proc in "${started[@]}"; do
+    # An ended process runs no program, even before it is reaped.
+    for _ in $(seq 100); do
+      [[ "$(readlink "$proc/exe" 2>/dev/null)" == "$prefix/bin/"* ]] || break
+      sleep 0.1
+    done
   done
 }
 trap 'stop_started; rm -rf "$home"' EXIT
+cp -a "$1" "$prefix"
 title="Korvan game -- World traveler: "
 drives=$home/.local/share/veq/drives
 installed=$(ls "$prefix/bin")
