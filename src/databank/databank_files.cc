@@ -46,7 +46,13 @@ void Records::CreateDatabank(const std::string& databank) {
   const std::string path = store_.ResolveDatabankPath(databank);
   if (path.empty() || text::EndsWith(path, "\\")) return;
   platform::Platform& platform = store_.platform();
-  if (!DatabankFileExists(platform, path)) {
+  // The test for the file and what follows are one step for every other
+  // writer; a databank that another program makes meanwhile is put right
+  // like any existing one.
+  const bool existed = DatabankFileExists(platform, path);
+  Store::WriteHold hold(store_, path, true);
+  platform::OpenFile* file = hold.file();
+  if (!existed && file != nullptr && file->Status().length == 0) {
     const platform::ClockReading now = platform.Now();
     const std::string header = std::string(kFlagKey) + " = " + kExists +
                                "\r\n" + kCreatedKey + " = " +
@@ -55,11 +61,8 @@ void Records::CreateDatabank(const std::string& databank) {
                                "\r\n";
     {
       platform::FileNumber held(platform.file_numbers());
-      // Appending, not truncating: a file another program created in the
-      // meantime keeps its lines.
-      platform.Append(path, header);
+      store_.AppendToDatabank(path, header);
     }
-    store_.ForgetParsedCopy(path);
     store_.ForgetSupersededValues(path, kFlagKey);
     store_.ForgetSupersededValues(path, kCreatedKey);
     return;
@@ -86,12 +89,18 @@ void Records::DeleteDatabank(const std::string& databank) {
   platform::Platform& platform = store_.platform();
   // An empty path or one ending in "\" names a directory: nothing to delete.
   if (!DatabankFileExists(platform, path)) return;
-  if (text::TrimUpper(store_.Query(databank, kUnrealDeleteKey)) == "YES") {
-    std::string deleted = kDeleted;
-    store_.Set(databank, kFlagKey, deleted);
-    return;
+  {
+    // The test of "Unreal delete" and the deletion are one step for every
+    // other writer; one waiting for the file finds it gone and starts anew.
+    Store::WriteHold hold(store_, path, false);
+    if (hold.file() == nullptr) return;
+    if (text::TrimUpper(store_.Query(databank, kUnrealDeleteKey)) == "YES") {
+      std::string deleted = kDeleted;
+      store_.Set(databank, kFlagKey, deleted);
+      return;
+    }
+    platform.Delete(path);
   }
-  platform.Delete(path);
   store_.ForgetParsedCopy(path);
   // A file made at the same path within the same second and of the same
   // length would carry the old file's stamp: no cached result of the old

@@ -11,12 +11,18 @@ bool Store::IsFile(const platform::FileStatus& status) {
   return status.exists && !status.is_directory;
 }
 
-// Whole seconds since the epoch, a blank, the length: internal to the
-// process, compared only with stamps made here.
+// Whole seconds since the epoch, a blank, the length, and then the strong
+// identity (device, file, times in nanoseconds): internal to the process and
+// compared only with stamps made here. The whole seconds alone would let two
+// writes within one second that keep the length pass for one version.
 std::string Store::StampOf(const platform::FileStatus& status) {
   if (!IsFile(status)) return "";
+  const platform::FileIdentity& id = status.identity;
   return text::Decimal(status.modified_seconds) + " " +
-         text::Decimal(status.length);
+         text::Decimal(status.length) + " " +
+         text::Decimal(static_cast<std::int64_t>(id.device)) + ":" +
+         text::Decimal(static_cast<std::int64_t>(id.inode)) + ":" +
+         text::Decimal(id.modified_ns) + ":" + text::Decimal(id.changed_ns);
 }
 
 std::string Store::FileStamp(const std::string& path) {

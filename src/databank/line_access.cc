@@ -10,17 +10,6 @@
 
 namespace databank {
 
-namespace {
-
-// The file's number of lines, a last empty line left out.
-std::int32_t CountedLines(const ParsedFile& file) {
-  auto lines = static_cast<std::int32_t>(file.lines.size());
-  if (lines > 0 && file.lines.back().text.empty()) --lines;
-  return lines;
-}
-
-}  // namespace
-
 std::string Records::FindEntry(const std::string& databank,
                                const std::string& sought_text) {
   std::string key;
@@ -33,15 +22,16 @@ std::string Records::FindEntry(const std::string& databank,
   if (!sought.empty() && DatabankFileExists(platform, path)) {
     platform::FileNumber held(platform.file_numbers());
     file_number = held.number();
-    std::shared_ptr<const ParsedFile> file = store_.ReadLines(path);
-    if (file != nullptr) {
-      for (const ParsedLine& line : file->lines) {
-        std::optional<LineParts> parts = SplitLine(line.text);
-        if (parts && text::Contains(text::UpperCase(parts->value), sought)) {
-          key = text::Trim(parts->key);
+    store_.ReadDatabank(path, [&](DatabankLines& lines) {
+      lines.ForEachEntry([&](const ScannedLine& line) {
+        std::optional<std::string_view> entry_key = DatabankLines::Key(line);
+        if (entry_key &&
+            text::Contains(text::UpperCase(lines.Value(line)), sought)) {
+          key = std::string(*entry_key);
         }
-      }
-    }
+        return true;
+      });
+    });
   }
   if (store_.DatabankLogOn()) {
     Log(record_log::FindEntry(databank, file_number, sought_text, key));
@@ -58,10 +48,8 @@ DatabankEntry Records::QueryByLineNumber(const std::string& databank,
   }
   Caches& caches = store_.caches();
   const bool caching = !store_.NoCaching();
-  // Taken before the read: a change made while the file is read leaves the
-  // slots filled below stale, never answering with old lines.
-  const std::string stamp = caching ? store_.FileStamp(path) : "";
   if (caching) {
+    const std::string stamp = store_.FileStamp(path);
     const LineSlot* slot = caches.LineCache.Find([&](const LineSlot& s) {
       return s.Databank == databank && s.Stamp == stamp &&
              s.LineNumber == line_number;
@@ -78,30 +66,24 @@ DatabankEntry Records::QueryByLineNumber(const std::string& databank,
 
   DatabankEntry result;
   platform::FileNumber held(platform.file_numbers());
-  std::shared_ptr<const ParsedFile> file = store_.ReadLines(path);
-  std::int32_t lines_read = 0;
-  bool stopped = false;
-  if (file != nullptr) {
-    for (const ParsedLine& line : file->lines) {
-      ++lines_read;
-      if (lines_read != line_number) continue;
-      // A line without "=" is counted but never taken: reading goes on.
-      std::optional<LineParts> parts = SplitLine(line.text);
-      if (parts) {
-        result = {text::Trim(parts->key), text::Trim(parts->value)};
-        stopped = true;
-        break;
+  store_.ReadDatabank(path, [&](DatabankLines& lines) {
+    // Slots carry the stamp of the version read, so that a later change
+    // leaves them stale.
+    const std::string stamp = Store::StampOf(lines.status());
+    std::optional<std::pair<std::string, std::string>> entry =
+        lines.EntryAtLine(line_number);
+    if (entry) result = {entry->first, entry->second};
+    if (caching) {
+      if (!entry) {
+        // The whole file was counted on the way, a last empty line left out
+        // as NumberOfLines counts, so that it gives one answer whether it
+        // counts or recalls.
+        caches.LineCountCache.Fill(
+            {databank, stamp, static_cast<std::int32_t>(lines.CountedLines())});
       }
+      caches.LineCache.Fill({databank, stamp, line_number, result});
     }
-  }
-  if (caching) {
-    if (!stopped && file != nullptr) {
-      // Recorded as NumberOfLines counts, a last empty line left out, so
-      // that NumberOfLines gives one answer whether it counts or recalls.
-      caches.LineCountCache.Fill({databank, stamp, CountedLines(*file)});
-    }
-    caches.LineCache.Fill({databank, stamp, line_number, result});
-  }
+  });
   if (store_.DatabankLogOn()) {
     Log(record_log::QueryByLineNumber(databank, held.number(), line_number,
                                       result));
@@ -117,8 +99,8 @@ std::int32_t Records::NumberOfLines(const std::string& databank) {
   }
   Caches& caches = store_.caches();
   const bool caching = !store_.NoCaching();
-  const std::string stamp = caching ? store_.FileStamp(path) : "";
   if (caching) {
+    const std::string stamp = store_.FileStamp(path);
     const LineCountSlot* slot =
         caches.LineCountCache.Find([&](const LineCountSlot& s) {
           return s.Databank == databank && s.Stamp == stamp;
@@ -131,11 +113,13 @@ std::int32_t Records::NumberOfLines(const std::string& databank) {
   {
     platform::FileNumber held(platform.file_numbers());
     file_number = held.number();
-    std::shared_ptr<const ParsedFile> file = store_.ReadLines(path);
-    if (file != nullptr) lines = CountedLines(*file);
-  }
-  if (caching) {
-    caches.LineCountCache.Fill({databank, stamp, lines});
+    store_.ReadDatabank(path, [&](DatabankLines& read) {
+      lines = static_cast<std::int32_t>(read.CountedLines());
+      if (caching) {
+        caches.LineCountCache.Fill(
+            {databank, Store::StampOf(read.status()), lines});
+      }
+    });
   }
   if (store_.DatabankLogOn()) {
     Log(record_log::NumberOfLines(databank, file_number, lines));

@@ -72,6 +72,10 @@ std::string SwapTimeout(const std::string& swap) {
   return "!!! Swap conflict [" + swap + "] TIMEOUT. File removed.";
 }
 
+std::string SwapKept(const std::string& swap, const std::string& aside) {
+  return "!!! Swap conflict [" + swap + "] File kept as [" + aside + "]";
+}
+
 std::string SwapAllocated(const std::string& name, const std::string& swap) {
   return "Database [" + name + "] ==>> allocated swap [" + swap + "]";
 }

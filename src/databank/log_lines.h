@@ -45,6 +45,9 @@ std::string RemoveEntry(const std::string& name, const std::string& key);
 // AllocateSwap.
 std::string SwapWaiting(const std::string& swap);
 std::string SwapTimeout(const std::string& swap);
+// After the time-out: where a swap file that may hold the only copy of some
+// databank was kept (written also when logging is off).
+std::string SwapKept(const std::string& swap, const std::string& aside);
 std::string SwapAllocated(const std::string& name, const std::string& swap);
 
 }  // namespace databank::log_lines

@@ -3,60 +3,169 @@
 #include "databank/parsed_file.h"
 
 #include <algorithm>
+#include <array>
 
-#include "databank/store.h"
 #include "text/text.h"
 
 namespace databank {
 
-const ParsedLine* ParsedFile::FindKey(const std::string& upper_key) const {
-  auto found = first_line_of_key.find(upper_key);
-  return found == first_line_of_key.end() ? nullptr : &lines[found->second];
+namespace {
+
+// Upper case of each byte, as text::UpperCase gives it.
+const std::array<unsigned char, 256>& UpperTable() {
+  static const std::array<unsigned char, 256> table = [] {
+    std::array<unsigned char, 256> built{};
+    for (int c = 0; c < 256; ++c) {
+      built[c] = static_cast<unsigned char>(
+          text::UpperCase(std::string(1, static_cast<char>(c)))[0]);
+    }
+    return built;
+  }();
+  return table;
 }
 
-std::vector<ParsedLine> SplitDatabankLines(std::string_view bytes) {
-  std::vector<ParsedLine> lines;
-  std::size_t pos = 0;
-  while (pos < bytes.size()) {
-    std::size_t line_feed = bytes.find('\n', pos);
-    std::size_t next =
-        line_feed == std::string_view::npos ? bytes.size() : line_feed + 1;
-    std::size_t end =
-        line_feed == std::string_view::npos ? bytes.size() : line_feed;
-    if (end > pos && bytes[end - 1] == '\r') --end;
-    ParsedLine line;
-    line.begin = static_cast<std::int64_t>(pos) + 1;
-    line.text = std::string(bytes.substr(pos, end - pos));
-    std::size_t equals = line.text.find('=');
-    line.equals = equals == std::string::npos ? 0 : equals + 1;
-    lines.push_back(std::move(line));
-    pos = next;
-  }
-  return lines;
+std::string_view TrimBlanks(std::string_view s) {
+  const std::size_t first = s.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  return s.substr(first, s.find_last_not_of(' ') - first + 1);
 }
 
-std::shared_ptr<ParsedFile> ParseDatabank(std::string_view bytes,
-                                          const platform::FileIdentity& id) {
-  auto file = std::make_shared<ParsedFile>();
-  file->identity = id;
-  file->lines = SplitDatabankLines(bytes);
-  file->first_line_of_key.reserve(file->lines.size());
-  for (std::size_t i = 0; i < file->lines.size(); ++i) {
-    const ParsedLine& line = file->lines[i];
-    if (line.equals == 0) continue;
-    // emplace keeps the first line of a key.
-    file->first_line_of_key.emplace(
-        text::TrimUpper(std::string_view(line.text).substr(0, line.equals - 1)),
-        i);
+// FNV-1a over the upper-cased bytes of a trimmed key.
+std::uint64_t KeyHash(std::string_view trimmed) {
+  const auto& upper = UpperTable();
+  std::uint64_t hash = 1469598103934665603ull;
+  for (char c : trimmed) {
+    hash ^= upper[static_cast<unsigned char>(c)];
+    hash *= 1099511628211ull;
   }
-  return file;
+  return hash;
+}
+
+bool SameKey(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  const auto& upper = UpperTable();
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (upper[static_cast<unsigned char>(a[i])] !=
+        upper[static_cast<unsigned char>(b[i])]) {
+      return false;
+    }
+  }
+  return true;
+}
+
+constexpr std::int64_t kIndexBytesPerEntry = 2 * sizeof(std::uint32_t);
+
+}  // namespace
+
+std::shared_ptr<const ParsedFile> ParsedFile::Read(
+    platform::OpenFile& file, const platform::FileIdentity& identity,
+    std::int64_t max_bytes) {
+  auto copy = std::make_shared<ParsedFile>();
+  copy->identity_ = identity;
+  bool fits = true;
+  ScanLines(file, [&](const ScannedLine& line) {
+    fits = copy->Add(line, max_bytes);
+    return fits;
+  });
+  if (!fits) return nullptr;
+  copy->BuildIndex();
+  return copy;
+}
+
+std::shared_ptr<const ParsedFile> ParsedFile::FromBytes(
+    std::string_view bytes, const platform::FileIdentity& identity) {
+  auto copy = std::make_shared<ParsedFile>();
+  copy->identity_ = identity;
+  LineSplitter splitter(
+      [&](const ScannedLine& line) { return copy->Add(line, INT64_MAX); });
+  splitter.Feed(bytes);
+  splitter.Finish();
+  copy->BuildIndex();
+  return copy;
+}
+
+bool ParsedFile::Add(const ScannedLine& line, std::int64_t max_bytes) {
+  ++line_count_;
+  last_line_empty_ = line.length == 0;
+  if (!line.is_entry()) return true;
+  if (line.truncated) return false;
+  const std::int64_t grown =
+      static_cast<std::int64_t>(buffer_.size() + line.text.size()) +
+      static_cast<std::int64_t>(entries_.size() + 1) *
+          (static_cast<std::int64_t>(sizeof(CopiedLine)) + kIndexBytesPerEntry);
+  if (grown > max_bytes) return false;
+  CopiedLine copied;
+  copied.begin = line.begin;
+  copied.number = line.number;
+  copied.text = buffer_.size();
+  copied.length = static_cast<std::uint32_t>(line.text.size());
+  copied.equals = static_cast<std::uint32_t>(line.equals);
+  buffer_.append(line.text);
+  entries_.push_back(copied);
+  return true;
+}
+
+std::string_view ParsedFile::Key(const CopiedLine& line) const {
+  return TrimBlanks(Text(line).substr(0, line.equals - 1));
+}
+
+void ParsedFile::BuildIndex() {
+  buffer_.shrink_to_fit();
+  entries_.shrink_to_fit();
+  std::size_t slots = 8;
+  while (slots < entries_.size() * 2) slots *= 2;
+  index_.assign(slots, 0);
+  const std::size_t mask = slots - 1;
+  for (std::size_t i = 0; i < entries_.size(); ++i) {
+    const std::string_view key = Key(entries_[i]);
+    for (std::size_t slot = KeyHash(key) & mask;; slot = (slot + 1) & mask) {
+      if (index_[slot] == 0) {
+        index_[slot] = static_cast<std::uint32_t>(i + 1);
+        break;
+      }
+      // The first line of a key wins.
+      if (SameKey(Key(entries_[index_[slot] - 1]), key)) break;
+    }
+  }
+}
+
+const CopiedLine* ParsedFile::FindKey(std::string_view upper_key) const {
+  if (index_.empty()) return nullptr;
+  const std::size_t mask = index_.size() - 1;
+  for (std::size_t slot = KeyHash(upper_key) & mask;;
+       slot = (slot + 1) & mask) {
+    if (index_[slot] == 0) return nullptr;
+    const CopiedLine& line = entries_[index_[slot] - 1];
+    if (SameKey(Key(line), upper_key)) return &line;
+  }
+}
+
+ScannedLine ParsedFile::AsScanned(const CopiedLine& line) const {
+  ScannedLine scanned;
+  scanned.begin = line.begin;
+  scanned.number = line.number;
+  scanned.length = line.length;
+  scanned.equals = line.equals;
+  scanned.text = Text(line);
+  const std::size_t first = scanned.text.find_first_not_of(' ');
+  scanned.blank = first == std::string_view::npos;
+  scanned.first_non_blank = scanned.blank ? 0 : scanned.text[first];
+  scanned.value_blank = scanned.text.find_first_not_of(' ', line.equals) ==
+                        std::string_view::npos;
+  return scanned;
+}
+
+std::int64_t ParsedFile::bytes() const {
+  return static_cast<std::int64_t>(sizeof(ParsedFile) + buffer_.capacity() +
+                                   entries_.capacity() * sizeof(CopiedLine) +
+                                   index_.capacity() * sizeof(std::uint32_t));
 }
 
 std::shared_ptr<const ParsedFile> ParsedFileCache::Find(
     const std::string& path, const platform::FileIdentity& identity) {
   for (auto it = copies_.begin(); it != copies_.end(); ++it) {
     if (it->first != path) continue;
-    if (it->second->identity != identity) {
+    if (it->second->identity() != identity) {
       copies_.erase(it);
       return nullptr;
     }
@@ -69,37 +178,32 @@ std::shared_ptr<const ParsedFile> ParsedFileCache::Find(
 void ParsedFileCache::Keep(const std::string& path,
                            std::shared_ptr<const ParsedFile> copy) {
   std::erase_if(copies_, [&](const auto& kept) { return kept.first == path; });
-  if (copies_.size() >= kCopies) copies_.erase(copies_.begin());
   copies_.emplace_back(path, std::move(copy));
-}
-
-std::shared_ptr<const ParsedFile> Store::ParsedCopy(
-    const std::string& path, const platform::FileStatus& status) {
-  if (auto kept = parsed_files_.Find(path, status.identity)) return kept;
-  std::string bytes;
-  try {
-    bytes = platform_.ReadAll(path);
-  } catch (const platform::Error&) {
-    if (!IsFile(platform_.Stat(path))) return nullptr;  // vanished meanwhile
-    throw;
+  auto total = [&] {
+    std::int64_t sum = 0;
+    for (const auto& kept : copies_) sum += kept.second->bytes();
+    return sum;
+  };
+  while (copies_.size() > kCopies ||
+         (copies_.size() > 1 && total() > kMaxCopyBytes)) {
+    copies_.erase(copies_.begin());
   }
-  // The copy is kept only when the file stood still while it was read.
-  platform::FileStatus after = platform_.Stat(path);
-  auto copy = ParseDatabank(bytes, status.identity);
-  if (IsFile(after) && after.identity == status.identity) {
-    parsed_files_.Keep(path, copy);
+}
+
+void ParsedFileCache::MarkTooLarge(const std::string& path,
+                                   const platform::FileIdentity& identity) {
+  std::erase_if(too_large_,
+                [&](const auto& known) { return known.first == path; });
+  if (too_large_.size() >= kCopies) too_large_.erase(too_large_.begin());
+  too_large_.emplace_back(path, identity);
+}
+
+bool ParsedFileCache::TooLarge(const std::string& path,
+                               const platform::FileIdentity& identity) const {
+  for (const auto& known : too_large_) {
+    if (known.first == path && known.second == identity) return true;
   }
-  return copy;
-}
-
-std::shared_ptr<const ParsedFile> Store::ReadLines(const std::string& path) {
-  platform::FileStatus status = platform_.Stat(path);
-  if (!IsFile(status)) return nullptr;
-  return ParsedCopy(path, status);
-}
-
-void Store::ForgetParsedCopy(const std::string& /*path*/) {
-  parsed_files_.ForgetAll();
+  return false;
 }
 
 }  // namespace databank

@@ -1,12 +1,11 @@
-// A parsed copy of a databank file: its lines with their byte positions,
-// valid only while the file's strong identity is unchanged.
+// A parsed copy of a databank file: the text of its entry lines in one
+// buffer, each line's place in the file, and an index of each key's first
+// line. It describes one version of the file, named by its strong identity.
 //
-// How bytes become lines: a line ends at LF, and a CR right before that LF
-// (or right before the end of the file) belongs to the line end, not to the
-// text. So CR LF, a lone LF and a missing final line end all read as line
-// ends, a CR anywhere else is part of the text, and every line's `begin` is
-// the byte position at which it really starts, whatever ended the line
-// before it. NUL and bytes 0x80-0xFF are text like any other byte.
+// Lines without "=" are counted but not kept: no lookup ever takes them, so
+// a file of many blank lines costs nothing beyond its count. A file whose
+// entries would not fit in kMaxCopyBytes gets no copy; its lookups scan the
+// file instead (DatabankLines).
 #ifndef KORVAN_DATABANK_PARSED_FILE_H_
 #define KORVAN_DATABANK_PARSED_FILE_H_
 
@@ -15,55 +14,97 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
+#include "databank/line_scan.h"
 #include "platform/platform.h"
 
 namespace databank {
 
-struct ParsedLine {
-  std::int64_t begin = 1;  // byte position of the line's first byte, from 1
-  std::string text;        // without its line end
-  // Position of the first "=" in `text`, from 1; 0 when the line has none.
-  std::size_t equals = 0;
+// What the copies of one store may hold together, texts and tables.
+inline constexpr std::int64_t kMaxCopyBytes = std::int64_t{32} << 20;
+
+// An entry line of the copy.
+struct CopiedLine {
+  std::int64_t begin = 1;   // byte position in the file, from 1
+  std::int64_t number = 1;  // line number, from 1
+  std::size_t text = 0;     // offset of its text in the copy's buffer
+  std::uint32_t length = 0;
+  std::uint32_t equals = 0;  // position of the first "=", from 1
 };
 
-struct ParsedFile {
-  platform::FileIdentity identity;
-  std::vector<ParsedLine> lines;
-  // The first line of each key (the text before the first "=", trimmed and
-  // upper-cased), as an index into `lines`.
-  std::unordered_map<std::string, std::size_t> first_line_of_key;
+class ParsedFile {
+ public:
+  // Reads the file through a splitter; nullptr when its entries do not fit
+  // in `max_bytes` or a line is longer than a copy keeps.
+  static std::shared_ptr<const ParsedFile> Read(
+      platform::OpenFile& file, const platform::FileIdentity& identity,
+      std::int64_t max_bytes = kMaxCopyBytes);
+  // The same from bytes in memory (tests, small files).
+  static std::shared_ptr<const ParsedFile> FromBytes(
+      std::string_view bytes, const platform::FileIdentity& identity);
 
-  // The first line whose key, trimmed and upper-cased, is `upper_key`;
-  // nullptr when no line has that key.
-  const ParsedLine* FindKey(const std::string& upper_key) const;
+  const platform::FileIdentity& identity() const { return identity_; }
+  // The first entry line whose key, trimmed and upper-cased, is
+  // `upper_key`; nullptr when none.
+  const CopiedLine* FindKey(std::string_view upper_key) const;
+  const std::vector<CopiedLine>& entries() const { return entries_; }
+  std::string_view Text(const CopiedLine& line) const {
+    return std::string_view(buffer_).substr(line.text, line.length);
+  }
+  // The line in the form a scan gives it.
+  ScannedLine AsScanned(const CopiedLine& line) const;
+  // All lines of the file, and whether the last one is empty.
+  std::int64_t line_count() const { return line_count_; }
+  bool last_line_empty() const { return last_line_empty_; }
+  // Memory the copy takes.
+  std::int64_t bytes() const;
+
+ private:
+  // Adds a line; false when the copy would grow beyond `max_bytes`.
+  bool Add(const ScannedLine& line, std::int64_t max_bytes);
+  void BuildIndex();
+  std::string_view Key(const CopiedLine& line) const;
+
+  platform::FileIdentity identity_;
+  std::string buffer_;
+  std::vector<CopiedLine> entries_;
+  // Open addressing over the keys' hashes; each slot holds an index into
+  // entries_ plus 1, 0 when free.
+  std::vector<std::uint32_t> index_;
+  std::int64_t line_count_ = 0;
+  bool last_line_empty_ = false;
 };
 
-// Splits a file's bytes into lines by the rule above.
-std::vector<ParsedLine> SplitDatabankLines(std::string_view bytes);
-// The lines of `bytes` with their key index.
-std::shared_ptr<ParsedFile> ParseDatabank(std::string_view bytes,
-                                          const platform::FileIdentity& id);
-
-// Keeps the parsed copies of the most recently read files, by resolved path.
+// Keeps the parsed copies of the most recently read files, by resolved path,
+// within kMaxCopyBytes together.
 class ParsedFileCache {
  public:
-  // The copy kept for `path` when it was made from the file `identity`
+  // The copy kept for `path` when it was made from the version `identity`
   // names; nullptr otherwise.
   std::shared_ptr<const ParsedFile> Find(
       const std::string& path, const platform::FileIdentity& identity);
-  // Keeps `copy` for `path`, dropping the least recently used copy when full.
+  // Keeps `copy` for `path`, dropping the least recently used copies while
+  // there are too many or they take too much memory.
   void Keep(const std::string& path, std::shared_ptr<const ParsedFile> copy);
-  void ForgetAll() { copies_.clear(); }
+  void ForgetAll() {
+    copies_.clear();
+    too_large_.clear();
+  }
+  // Remembers that the version `identity` names is too large to copy, so
+  // that its lookups scan it without trying again.
+  void MarkTooLarge(const std::string& path,
+                    const platform::FileIdentity& identity);
+  bool TooLarge(const std::string& path,
+                const platform::FileIdentity& identity) const;
 
  private:
   static constexpr std::size_t kCopies = 4;
   // Most recently used last.
   std::vector<std::pair<std::string, std::shared_ptr<const ParsedFile>>>
       copies_;
+  std::vector<std::pair<std::string, platform::FileIdentity>> too_large_;
 };
 
 }  // namespace databank

@@ -1,5 +1,5 @@
 // Query: the store's read, answered by the write cache, the read cache or a
-// scan of the file.
+// read of the file under a shared lock.
 #include "databank/log_lines.h"
 #include "databank/store.h"
 #include "text/text.h"
@@ -42,27 +42,30 @@ std::string Store::Query(const std::string& databank, const std::string& key) {
   if (status.length == 0) return "";
   std::string value;
   bool found = false;
-  bool vanished = false;
   int file_number = 0;
+  // The value is cached under the stamp of the version it was read from.
+  std::string read_stamp;
+  bool vanished = false;
   {
     platform::FileNumber file(platform_.file_numbers());
     file_number = file.number();
-    std::shared_ptr<const ParsedFile> copy = ParsedCopy(path, status);
-    vanished = copy == nullptr;
-    const ParsedLine* line =
-        vanished ? nullptr : copy->FindKey(text::UpperCase(trimmed_key));
-    if (line != nullptr) {
-      found = true;
-      value = text::Trim(std::string_view(line->text).substr(line->equals));
-    }
+    vanished = !ReadDatabank(path, [&](DatabankLines& lines) {
+      read_stamp = StampOf(lines.status());
+      if (std::optional<FoundEntry> entry =
+              lines.FindKey(text::UpperCase(trimmed_key))) {
+        found = true;
+        value = std::move(entry->value);
+      }
+    });
   }
-  std::string cached_stamp = stamp;
-  if (found && value.empty()) {
-    RemoveEntry(databank, key);
-    cached_stamp = FileStamp(path);
+  std::string cached_stamp = read_stamp;
+  // The entry without a value is removed through a rewrite, whose swap file
+  // needs the temporary directory; while the initialisation is still
+  // settling it, the line is left to the initialisation's own write.
+  if (found && value.empty() && !(initialising_ && temp_dir_.empty())) {
+    std::string cleaned = RemoveIfStillEmpty(databank, path, key);
+    if (!cleaned.empty()) cached_stamp = cleaned;
   }
-  // A value read from a file seen at `stamp` is cached under that stamp, so
-  // that a change made while the file was read makes the slot stale.
   if (!no_caching_ && !vanished) {
     caches_.ReadCache.Fill({trimmed_path, cached_stamp, trimmed_key, value});
   }
@@ -71,6 +74,22 @@ std::string Store::Query(const std::string& databank, const std::string& key) {
                                           trimmed_key, value));
   }
   return value;
+}
+
+std::string Store::RemoveIfStillEmpty(const std::string& databank,
+                                      const std::string& path,
+                                      const std::string& key) {
+  WriteHold hold(*this, path, false);
+  if (hold.file() == nullptr) return "";
+  bool still_empty = false;
+  ReadDatabank(path, [&](DatabankLines& lines) {
+    std::optional<FoundEntry> entry = lines.FindKey(text::TrimUpper(key));
+    still_empty = entry && entry->value.empty();
+  });
+  if (!still_empty) return "";
+  RemoveEntry(databank, key);
+  platform::OpenFile* file = hold.file();
+  return file == nullptr ? "" : StampOf(file->Status());
 }
 
 }  // namespace databank

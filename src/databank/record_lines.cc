@@ -44,15 +44,4 @@ std::optional<std::int32_t> SerialNumberOfKey(const std::string& base,
   return static_cast<std::int32_t>(number);
 }
 
-std::string FirstValue(const ParsedFile& file, const std::string& key) {
-  const std::string sought = text::TrimUpper(key);
-  for (const ParsedLine& line : file.lines) {
-    std::optional<LineParts> parts = SplitLine(line.text);
-    if (parts && text::TrimUpper(parts->key) == sought) {
-      return text::Trim(parts->value);
-    }
-  }
-  return "";
-}
-
 }  // namespace databank

@@ -7,7 +7,6 @@
 #include <string>
 #include <string_view>
 
-#include "databank/parsed_file.h"
 #include "platform/platform.h"
 
 namespace databank {
@@ -35,10 +34,6 @@ std::string SerialKey(const std::string& base, std::int32_t number);
 // gives nullopt.
 std::optional<std::int32_t> SerialNumberOfKey(const std::string& base,
                                               std::string_view key);
-
-// The value a Query of `key` finds in the lines: the value of the first
-// line whose key matches (trimmed, case-blind), trimmed; empty when none.
-std::string FirstValue(const ParsedFile& file, const std::string& key);
 
 }  // namespace databank
 

@@ -6,10 +6,12 @@
 namespace databank {
 
 std::string Store::ResolveDatabankPath(const std::string& name) {
+  // The initialisation comes first: one that failed (a locator that could
+  // not be read) is tried again at the next use, whatever the memo holds.
+  if (temp_dir_.empty() && !initialising_) InitDatabankAccess();
   if (!no_caching_ && name == memo_name_) {
     return memo_path_;
   }
-  if (temp_dir_.empty() && !initialising_) InitDatabankAccess();
   // A program's directory on a network share ("\\server\share\...") is
   // taken like any other: the name is put after it unchanged.
   std::string path = !run_path_.empty() && !text::Contains(name, ":")

@@ -1,6 +1,6 @@
-// Set's standard method: the databank moves to its swap file and is copied
-// back line by line, without the key's lines and without lines that hold no
-// entry, and the entry is appended at the end.
+// The standard method: the databank is rebuilt in a staging file beside it
+// and put in place by one atomic rename, while its swap file tells the other
+// programs that a rewrite is under way and holds the old content.
 #include "databank/log_lines.h"
 #include "databank/store.h"
 #include "text/text.h"
@@ -9,68 +9,133 @@ namespace databank {
 
 namespace {
 
-// Whether a rewrite copies `line`. It drops blank lines, lines without a
-// key, entries without a value and every line of the key being set. An
-// entry whose value merely ends in "=" ("a=b=") has a value and stays.
-bool KeptByRewrite(const ParsedLine& line, const std::string& upper_key) {
-  const std::string trimmed = text::Trim(line.text);
-  if (trimmed.empty() || trimmed.front() == '=') return false;
-  if (line.equals >= 2) {
-    if (text::Trim(std::string_view(line.text).substr(line.equals)).empty()) {
-      return false;
+constexpr std::size_t kWriteChunk = std::size_t{1} << 20;
+
+// Collects the kept lines and writes them to the staging file in large
+// pieces; a line too long to have been scanned whole is copied from the old
+// file piece by piece.
+class StagingWriter {
+ public:
+  StagingWriter(platform::OpenFile& from, platform::OpenFile& to)
+      : from_(from), to_(to) {}
+
+  void AddLine(const ScannedLine& line) {
+    if (!line.truncated) {
+      pending_.append(line.text);
+      pending_ += "\r\n";
+      if (pending_.size() >= kWriteChunk) Flush();
+      return;
     }
-    if (text::UpperCase(Store::KeyOfLine(line.text)) == upper_key) return false;
+    Flush();
+    const std::int64_t end = line.begin - 1 + line.length;
+    for (std::int64_t offset = line.begin - 1; offset < end;) {
+      std::string piece =
+          from_.Read(offset, std::min<std::int64_t>(kWriteChunk, end - offset));
+      if (piece.empty()) break;
+      offset += static_cast<std::int64_t>(piece.size());
+      to_.Append(piece);
+    }
+    pending_ = "\r\n";
   }
-  return true;
-}
+
+  void Add(const std::string& bytes) { pending_ += bytes; }
+
+  void Flush() {
+    if (pending_.empty()) return;
+    to_.Append(pending_);
+    pending_.clear();
+  }
+
+ private:
+  platform::OpenFile& from_;
+  platform::OpenFile& to_;
+  std::string pending_;
+};
 
 }  // namespace
 
-void Store::Rewrite(const std::string& databank, const std::string& path,
-                    const std::string& key, const std::string& value,
-                    SetReport& report) {
-  report.methods += log_lines::kStandardMethod;
-  const std::string swap = AllocateSwap(databank);
-  if (!IsFile(platform_.Stat(path))) return;  // a removal from no file
+Store::RewriteNumbers Store::RewriteDatabank(const std::string& databank,
+                                             const std::string& path,
+                                             const KeepLine& keep,
+                                             const std::string& tail) {
+  WriteHold hold(*this, path, false);
+  RewriteNumbers numbers;
+  std::string swap;
+  // The hard link (or copy) that makes the swap file claims its path at
+  // once; when another program took it since the wait, wait again.
+  std::unique_ptr<platform::OpenFile> swap_copy;
+  for (;;) {
+    swap = AllocateSwapFor(databank, hold.file());
+    if (hold.file() == nullptr) return numbers;  // a removal from no file
+    try {
+      swap_copy = platform_.LinkOrCopy(*hold.file(), swap);
+      break;
+    } catch (const platform::Error& error) {
+      if (!error.already_exists()) throw;
+    }
+  }
+  platform::OpenFile& old_file = *hold.file();
   ForgetParsedCopy(path);
-  // The platform's rename copies, then deletes, across file systems; either
-  // way no file stands at `path` once it returns.
-  platform_.Rename(path, swap);
+  const platform::FileIdentity before = old_file.Status().identity;
+  std::unique_ptr<platform::OpenFile> staging;
   try {
     platform::FileNumber new_file(platform_.file_numbers());
-    report.new_file_number = new_file.number();
-    platform_.Append(path, "");  // the new, empty databank
+    numbers.new_file = new_file.number();
+    staging = platform_.CreateBeside(old_file, StagingName(old_file));
     platform::FileNumber swap_file(platform_.file_numbers());
-    report.swap_file_number = swap_file.number();
-    const std::string upper_key = text::TrimUpper(key);
-    std::string kept;
-    for (const ParsedLine& line : SplitDatabankLines(platform_.ReadAll(swap))) {
-      if (KeptByRewrite(line, upper_key)) kept += line.text + "\r\n";
-    }
-    if (!text::Trim(value).empty()) {
-      kept += text::Trim(key) + "=" + text::Trim(value) + "\r\n";
-    }
-    platform_.Append(path, kept);
+    numbers.swap_file = swap_file.number();
+    StagingWriter writer(old_file, *staging);
+    ScanLines(old_file, [&](const ScannedLine& line) {
+      if (keep(line)) writer.AddLine(line);
+      return true;
+    });
+    writer.Add(tail);
+    writer.Flush();
+    MoveTimeOn(*staging, before);
+    staging->Sync();
+    platform_.Replace(old_file, *staging);
   } catch (...) {
-    // The swap file holds the only whole copy of the databank: put it back
-    // in place of the partial file this rewrite began.
+    // The databank was not touched: only what this rewrite made goes.
     try {
-      if (IsFile(platform_.Stat(path))) platform_.Delete(path);
-      MoveSwapBack(swap, path);
+      if (staging != nullptr) {
+        platform_.DeleteBeside(old_file, StagingName(old_file));
+      }
+      platform_.Delete(swap);
     } catch (const platform::Error&) {
-      // The first failure is the one to report; the swap file stays.
+      // The first failure is the one to report.
     }
     throw;
   }
-  platform_.Delete(swap);
+  // From here on the new file is the held one; the old one's lock goes once
+  // the swap file, the last name of the old content, is gone.
+  std::unique_ptr<platform::OpenFile> old_held =
+      std::exchange(FindHeld(path)->file, std::move(staging));
+  ForgetParsedCopy(path);
+  try {
+    platform_.Delete(swap);
+  } catch (const platform::Error&) {
+    // Another program's time-out may have taken it away already.
+    if (platform_.Stat(swap).exists) throw;
+  }
+  return numbers;
 }
 
-bool Store::MoveSwapBack(const std::string& swap, const std::string& path) {
-  if (path.empty() || path.back() == '\\') return false;
-  if (platform_.Stat(path).exists) return false;
-  platform_.Rename(swap, path);
-  ForgetParsedCopy(path);
-  return true;
+void Store::RewriteForSet(const std::string& databank, const std::string& path,
+                          const std::string& upper_key, const std::string& tail,
+                          SetReport& report) {
+  report.methods += log_lines::kStandardMethod;
+  RewriteNumbers numbers = RewriteDatabank(
+      databank, path,
+      [&](const ScannedLine& line) {
+        if (!KeptByRewrite(line)) return false;
+        if (!line.is_entry()) return true;
+        std::optional<std::string_view> key = DatabankLines::Key(line);
+        return !key || key->size() != upper_key.size() ||
+               text::UpperCase(*key) != upper_key;
+      },
+      tail);
+  report.new_file_number = numbers.new_file;
+  report.swap_file_number = numbers.swap_file;
 }
 
 }  // namespace databank

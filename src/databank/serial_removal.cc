@@ -6,13 +6,15 @@
 #include "databank/record_lines.h"
 #include "databank/record_log_lines.h"
 #include "databank/records.h"
-#include "platform/file_numbers.h"
 #include "text/text.h"
 
 namespace databank {
 
 void Records::RemoveSerial(const std::string& databank, const std::string& base,
                            const std::string& value) {
+  // The last serial moves into the freed place as one step for every other
+  // writer, so that no append comes between.
+  Store::WriteHold hold(store_, store_.ResolveDatabankPath(databank), false);
   const std::int32_t last = NextFreeSerial(databank, base) - 1;
   if (last < 1) return;
   if (last == 1) {
@@ -38,6 +40,7 @@ void Records::RemoveSerial(const std::string& databank, const std::string& base,
 
 void Records::RemoveSerialNumber(const std::string& databank,
                                  const std::string& base, std::int32_t number) {
+  Store::WriteHold hold(store_, store_.ResolveDatabankPath(databank), false);
   const std::int32_t last = NextFreeSerial(databank, base) - 1;
   if (number < 1 || number > last) return;
   if (number == last) {
@@ -55,51 +58,32 @@ void Records::RemoveAllSerials(const std::string& databank,
   // Every key contains the empty text: the databank would be emptied.
   if (sought.empty()) return;
   const std::string path = store_.ResolveDatabankPath(databank);
-  const std::string swap = store_.AllocateSwap(databank);
-  platform::Platform& platform = store_.platform();
-  if (!DatabankFileExists(platform, path)) {
+  Store::WriteHold hold(store_, path, false);
+  if (hold.file() == nullptr) {
+    store_.AllocateSwap(databank);
     if (store_.DatabankLogOn()) {
       Log(record_log::RemoveAllSerialsNotFound(databank, base));
     }
     return;
   }
-
-  platform.Rename(path, swap);
-  store_.ForgetParsedCopy(path);
-  int new_number = 0;
-  int swap_number = 0;
   std::set<std::string> removed_keys;
-  {
-    platform::FileNumber new_file(platform.file_numbers());
-    new_number = new_file.number();
-    platform.Append(path, "");
-    platform::FileNumber swap_file(platform.file_numbers());
-    swap_number = swap_file.number();
-    std::shared_ptr<const ParsedFile> old = store_.ReadLines(swap);
-    if (old == nullptr) {
-      throw platform::Error("read swap file", swap, "no such file");
-    }
-    std::string kept;
-    for (const ParsedLine& line : old->lines) {
-      std::optional<LineParts> parts = SplitLine(line.text);
-      if (parts && text::Contains(text::TrimUpper(parts->key), sought)) {
-        removed_keys.insert(text::TrimUpper(parts->key));
-        continue;
-      }
-      kept += line.text;
-      kept += "\r\n";
-    }
-    platform.Append(path, kept);
-  }
-  store_.ForgetParsedCopy(path);
-  platform.Delete(swap);
-  store_.ForgetParsedCopy(swap);
+  const Store::RewriteNumbers numbers = store_.RewriteDatabank(
+      databank, path,
+      [&](const ScannedLine& line) {
+        std::optional<std::string_view> key = DatabankLines::Key(line);
+        if (!key || !text::Contains(text::UpperCase(*key), sought)) {
+          return true;
+        }
+        removed_keys.insert(text::UpperCase(*key));
+        return false;
+      },
+      "");
   for (const std::string& key : removed_keys) {
     store_.ForgetSupersededValues(path, key);
   }
   if (store_.DatabankLogOn()) {
-    Log(record_log::RemoveAllSerials(databank, new_number, base));
-    Log(record_log::RemoveAllSerialsSwap(swap_number));
+    Log(record_log::RemoveAllSerials(databank, numbers.new_file, base));
+    Log(record_log::RemoveAllSerialsSwap(numbers.swap_file));
   }
 }
 

@@ -13,8 +13,9 @@ std::int32_t Records::NextFreeSerial(const std::string& databank,
                                      const std::string& base) {
   const std::string path = store_.ResolveDatabankPath(databank);
   platform::Platform& platform = store_.platform();
+  std::string stamp;
   if (!store_.NoCaching() && DatabankFileExists(platform, path)) {
-    const std::string stamp = store_.FileStamp(path);
+    stamp = store_.FileStamp(path);
     const SerialSlot* slot =
         store_.caches().SerialCache.Find([&](const SerialSlot& s) {
           return s.Databank == databank && s.Stamp == stamp && s.Base == base;
@@ -25,7 +26,10 @@ std::int32_t Records::NextFreeSerial(const std::string& databank,
   while (!text::Trim(store_.Query(databank, SerialKey(base, number))).empty()) {
     ++number;
   }
-  if (!store_.NoCaching() && DatabankFileExists(platform, path)) {
+  // Kept only when every query read one version: the stamp the count
+  // started from. (A query that cleans an empty entry changes it.)
+  if (!store_.NoCaching() && DatabankFileExists(platform, path) &&
+      (stamp.empty() || store_.FileStamp(path) == stamp)) {
     RememberNextSerial(databank, path, base, number);
   }
   return number;
@@ -36,8 +40,13 @@ void Records::AppendSerial(const std::string& databank, const std::string& base,
   if (store_.DatabankLogOn()) {
     Log(record_log::AppendSerial(databank, base, value));
   }
-  const std::int32_t number = NextFreeSerial(databank, base);
   const std::string path = store_.ResolveDatabankPath(databank);
+  const bool stores = !text::Trim(value).empty();
+  if (stores) Store::CheckEntry(databank, SerialKey(base, 1), value);
+  // The number is found and taken as one step for every other writer, so
+  // that two appends never take the same number.
+  Store::WriteHold hold(store_, path, /*create=*/stores);
+  const std::int32_t number = NextFreeSerial(databank, base);
   const bool remember = !store_.NoCaching() && !store_.NoWriteCaching();
 
   // The number after this append: the next one up that no serial holds. In
@@ -45,12 +54,16 @@ void Records::AppendSerial(const std::string& databank, const std::string& base,
   // that is not number + 1. A value that trims to empty stores nothing and
   // leaves its own number free.
   std::int32_t next = number;
-  if (remember && !text::Trim(value).empty()) {
+  if (remember && stores) {
     next = number + 1;
-    std::shared_ptr<const ParsedFile> before = store_.ReadLines(path);
-    if (before != nullptr) {
-      while (!FirstValue(*before, SerialKey(base, next)).empty()) ++next;
-    }
+    store_.ReadDatabank(path, [&](DatabankLines& lines) {
+      auto holds_value = [&](std::int32_t n) {
+        std::optional<FoundEntry> entry =
+            lines.FindKey(text::TrimUpper(SerialKey(base, n)));
+        return entry && !entry->value.empty();
+      };
+      while (holds_value(next)) ++next;
+    });
   }
 
   std::string written = value;
@@ -64,16 +77,28 @@ void Records::SimpleAddSerial(const std::string& databank,
                               const std::string& base, const std::string& value,
                               std::int32_t number) {
   const std::string key = text::Trim(base) + text::Decimal(number);
-  store_.RemoveEntry(databank, key);
+  Store::CheckEntry(databank, key, value);
   const std::string path = store_.ResolveDatabankPath(databank);
-  platform::Platform& platform = store_.platform();
+  // The removal and the append are one step for every other writer, so the
+  // key never stands on two lines.
+  Store::WriteHold hold(store_, path, false);
+  store_.RemoveEntry(databank, key);
+  std::optional<Store::WriteHold> created;
+  if (hold.file() == nullptr) {
+    created.emplace(store_, path, true);
+    // Another writer may have made the databank since the removal.
+    bool has_key = false;
+    store_.ReadDatabank(path, [&](DatabankLines& lines) {
+      has_key = lines.FindKey(text::TrimUpper(key)).has_value();
+    });
+    if (has_key) store_.RemoveEntry(databank, key);
+  }
   int file_number = 0;
   {
-    platform::FileNumber held(platform.file_numbers());
+    platform::FileNumber held(store_.platform().file_numbers());
     file_number = held.number();
-    platform.Append(path, key + "=" + value + "\r\n");
+    store_.AppendToDatabank(path, key + "=" + value + "\r\n");
   }
-  store_.ForgetParsedCopy(path);
   store_.ForgetSupersededValues(path, key);
   if (store_.DatabankLogOn()) {
     Log(record_log::SimpleAddSerial(databank, file_number, base, value));
@@ -90,18 +115,20 @@ std::string Records::FindSerial(const std::string& databank,
   if (DatabankFileExists(platform, path)) {
     platform::FileNumber held(platform.file_numbers());
     file_number = held.number();
-    std::shared_ptr<const ParsedFile> file = store_.ReadLines(path);
     const std::string sought_value = text::TrimUpper(value);
     const std::string sought_base = text::TrimUpper(base);
-    if (file != nullptr) {
-      for (const ParsedLine& line : file->lines) {
-        std::optional<LineParts> parts = SplitLine(line.text);
-        if (!parts || text::TrimUpper(parts->value) != sought_value) continue;
-        if (text::Contains(text::TrimUpper(parts->key), sought_base)) {
-          key = text::Trim(parts->key);
+    store_.ReadDatabank(path, [&](DatabankLines& lines) {
+      lines.ForEachEntry([&](const ScannedLine& line) {
+        std::optional<std::string_view> entry_key = DatabankLines::Key(line);
+        if (!entry_key || text::UpperCase(lines.Value(line)) != sought_value) {
+          return true;
         }
-      }
-    }
+        if (text::Contains(text::UpperCase(*entry_key), sought_base)) {
+          key = std::string(*entry_key);
+        }
+        return true;
+      });
+    });
   }
   if (store_.DatabankLogOn()) {
     Log(record_log::FindSerial(databank, file_number, key));

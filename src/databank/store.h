@@ -1,17 +1,30 @@
 // The databank store: plain text files of key=value lines ending in CR LF,
-// shared by every program of the platform without locks. Reads and writes go
-// through small caches that answer only while a file's FileStamp is
-// unchanged; rewrites go through swap files in the temporary directory.
+// shared by every program of the platform. Reads and writes go through small
+// caches that answer only while a file's stamp (its strong identity) is
+// unchanged.
+//
+// Writers and readers of our own. Every write holds the databank's file under
+// an exclusive lock of the kernel (released when the writer dies) from its
+// scan to its last byte, so no two of our writers ever interleave, and
+// readers that must read the file hold a shared lock while they read it, so
+// they never see a write half done. A rewrite builds the new content in a
+// staging file beside the databank, flushes it and puts it in place with one
+// atomic rename, while the swap file in the temporary directory tells the
+// other programs of the platform that a rewrite is under way and holds the
+// old content. The databank's path therefore always holds a whole version.
 #ifndef KORVAN_DATABANK_STORE_H_
 #define KORVAN_DATABANK_STORE_H_
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "databank/caches.h"
 #include "databank/databank_entry.h"
+#include "databank/databank_lines.h"
 #include "databank/parsed_file.h"
 #include "platform/platform.h"
 
@@ -39,28 +52,33 @@ class Store {
   // half to even; throws std::overflow_error outside 32 bits.
   static std::int32_t NumberAfterLetters(std::string_view text);
 
-  // --- Read and write
-  // --------------------------------------------------------- The trimmed value
-  // of the first line whose key matches case-blind; empty when the databank,
-  // the key or the value is missing. A found key with an empty value is removed
-  // from the file.
+  // --- Read and write -------------------------------------------------------
+
+  // The trimmed value of the first line whose key matches case-blind; empty
+  // when the databank, the key or the value is missing. A found key with an
+  // empty value is removed from the file.
   std::string Query(const std::string& databank, const std::string& key);
   // Gives `key` the value, by the cheapest method (nothing, append, inscribe
   // in place, or a rewrite through a swap file). An empty value removes the
-  // key. `value` holds the padded value when an inscription padded it.
+  // key. `value` holds the padded value when an inscription padded it. A key
+  // or value that would forge another line is refused (CheckEntry).
   void Set(const std::string& databank, const std::string& key,
            std::string& value);
   // Set with an empty value, logged as a removal.
   void RemoveEntry(const std::string& databank, const std::string& key);
 
   // --- Caches
-  // ----------------------------------------------------------------- Replaces
-  // `text` by its trimmed upper-case form and empties every slot of the five
-  // caches whose databank or key equals it.
+  // -----------------------------------------------------------------
+
+  // Replaces `text` by its trimmed upper-case form and empties every slot of
+  // the five caches whose databank or key equals it.
   void InvalidateCaches(std::string& text);
-  // Modification time to the second and length of the file at `path`
-  // (resolved), as one text; empty when no file stands there.
+  // The stamp of the file at `path` (resolved): its modification time to the
+  // second and its length, followed by its strong identity, as one text;
+  // empty when no file stands there. Cache slots answer only while it stays.
   std::string FileStamp(const std::string& path);
+  // The same text for a status already taken.
+  static std::string StampOf(const platform::FileStatus& status);
   bool NoCaching() const { return no_caching_; }
   void SetNoCaching(bool on) { no_caching_ = on; }
   bool NoWriteCaching() const { return no_write_caching_; }
@@ -68,9 +86,12 @@ class Store {
   Caches& caches() { return caches_; }
 
   // --- Swap files, initialisation, log
-  // ---------------------------------------- A path in DatabankTempDir at which
-  // no file stands, derived from the databank's folder and file name; waits for
-  // a present swap file and removes it after 7 seconds.
+  // ----------------------------------------
+
+  // A path in DatabankTempDir at which no file stands, derived from the
+  // databank's folder and file name. It waits while a swap file stands there;
+  // one that no live writer of ours holds is settled after 7 seconds: deleted
+  // when it holds nothing the databank lacks, else kept aside and logged.
   std::string AllocateSwap(const std::string& databank);
   // Settles DatabankTempDir (locator, VEQ, TEMP, TMP, program's directory)
   // and RunPath.
@@ -85,18 +106,66 @@ class Store {
   bool DatabankLogOn() const { return log_on_; }
 
   // --- For the record operations built on the store
-  // --------------------------- The lines of the file at `path` (resolved),
-  // from a parsed copy that is valid only while the file's strong identity is
-  // unchanged; nullptr when no file stands there.
-  std::shared_ptr<const ParsedFile> ReadLines(const std::string& path);
-  // Drops the parsed copy of `path`; every write of this process calls it.
-  // (All copies go: a file may be known under several path texts.)
+  // ---------------------------
+
+  // Holds the databank file at `path` (as ResolveDatabankPath gives it)
+  // under this process's write lock, so that a sequence of operations is
+  // one step for every other writer: each operation of this store on the
+  // same path works on the held file and takes no lock of its own. Holds
+  // nest; the lock goes with the outermost. Without `create` a missing file
+  // is not held (file() gives nullptr); with it, it is created empty.
+  class WriteHold {
+   public:
+    WriteHold(Store& store, const std::string& path, bool create);
+    WriteHold(const WriteHold&) = delete;
+    WriteHold& operator=(const WriteHold&) = delete;
+    ~WriteHold();
+    // The held file as it now stands at the path; nullptr when none.
+    platform::OpenFile* file();
+
+   private:
+    Store& store_;
+    std::string path_;
+    bool holding_ = false;
+  };
+
+  // The numbers of the files a rewrite opened, for the log lines.
+  struct RewriteNumbers {
+    int new_file = 0;
+    int swap_file = 0;
+  };
+  using KeepLine = std::function<bool(const ScannedLine&)>;
+  // Rewrites the file at `path` (resolved) under a hold: the lines `keep`
+  // takes, in their order, each ended by CR LF, then `tail`. The new content
+  // is built in a staging file beside the databank, flushed, and put in
+  // place by one atomic rename, while the swap file (AllocateSwap) holds the
+  // old content. For a missing file nothing is written, but the swap path is
+  // allocated all the same. When it fails, the databank stays as it was.
+  RewriteNumbers RewriteDatabank(const std::string& databank,
+                                 const std::string& path, const KeepLine& keep,
+                                 const std::string& tail);
+
+  // Calls `read` with the lines of the file at `path` (resolved), one whole
+  // version of it, read under a shared lock or through this process's hold.
+  // False, without calling `read`, when no file stands there.
+  bool ReadDatabank(const std::string& path,
+                    const std::function<void(DatabankLines&)>& read);
+  // Appends bytes to the file at `path` (resolved) as one write of ours,
+  // creating it when missing; a last line without its line end is ended
+  // first. The record operations' own appends come here.
+  void AppendToDatabank(const std::string& path, const std::string& bytes);
+  // Drops the parsed copies; every write of this process calls it.
   void ForgetParsedCopy(const std::string& path);
   // Empties the ReadCache and WriteCache slots of `key` (case-blind) for the
   // file at `path` (the same path text case-blind, or the same file), which
   // a write of this process has just superseded. Set calls it for every
   // write; a record operation that writes a key calls it too.
   void ForgetSupersededValues(const std::string& path, const std::string& key);
+  // Refuses, with an error naming the databank and the key, a key that
+  // holds "=", CR or LF, or a value that holds CR or LF: written into the
+  // file they would forge other entries.
+  static void CheckEntry(const std::string& databank, const std::string& key,
+                         const std::string& value);
   platform::Platform& platform() { return platform_; }
 
  private:
@@ -107,34 +176,54 @@ class Store {
     int swap_file_number = 0;
     std::int64_t bytes_inscribed = 0;
   };
-  // Where the scan found the key's first line.
-  struct FoundLine {
-    std::int64_t begin = 0;
-    std::int64_t length = 0;
-    std::int64_t equals = 0;
+  // A file this process holds under its write lock.
+  struct HeldFile {
+    std::string path;
+    std::unique_ptr<platform::OpenFile> file;
+    int depth = 0;
   };
-
   static bool IsFile(const platform::FileStatus& status);
-  static std::string StampOf(const platform::FileStatus& status);
-  // The parsed copy of the file `status` describes, read afresh when the kept
-  // one is stale; nullptr when the file vanished before it could be read.
-  std::shared_ptr<const ParsedFile> ParsedCopy(
-      const std::string& path, const platform::FileStatus& status);
-  // Set's step for a key not in the file: appends key=value, first ending a
-  // last line that lacks its line end.
-  void AppendEntry(const std::string& path, const std::string& key,
-                   const std::string& value);
-  // Set's in-place write; false when the file changed since `expected`.
-  bool Inscribe(const std::string& path, const FoundLine& line,
+  HeldFile* FindHeld(const std::string& path);
+  // The staging file of a rewrite, beside the databank.
+  static std::string StagingName(const platform::OpenFile& databank);
+  // The lines of the open file as `status` describes it, from the kept
+  // parsed copy or a new one when its entries fit in memory.
+  DatabankLines LinesOf(platform::OpenFile& file, const std::string& path,
+                        const platform::FileStatus& status);
+  // Set's write of a value other than the empty one, under the hold.
+  void WriteValue(const std::string& databank, const std::string& path,
+                  const std::string& key, std::string& value,
+                  SetReport& report);
+  // Appends under the hold, first ending a last line without its line end.
+  void AppendHeld(platform::OpenFile& file, const std::string& bytes);
+  // Set's in-place write; false when the file changed since `expected` (a
+  // program without our lock wrote it).
+  bool Inscribe(platform::OpenFile& file, const FoundEntry& line,
                 const std::string& value,
                 const platform::FileIdentity& expected, SetReport& report);
-  // Set's standard method: rewrites the file through a swap file.
-  void Rewrite(const std::string& databank, const std::string& path,
-               const std::string& key, const std::string& value,
-               SetReport& report);
-  // Brings back the databank from its swap file after a failed rebuild or a
-  // swap time-out, when no file stands at the databank's path.
-  bool MoveSwapBack(const std::string& swap, const std::string& path);
+  // Set's standard method: a rewrite without the lines of the key (and of
+  // no entry), followed by `tail`.
+  void RewriteForSet(const std::string& databank, const std::string& path,
+                     const std::string& upper_key, const std::string& tail,
+                     SetReport& report);
+  // Makes sure that the file's modification time moved past `before`, so
+  // that no cache of any process takes the new content for the old.
+  static void MoveTimeOn(platform::OpenFile& file,
+                         const platform::FileIdentity& before);
+  // AllocateSwap for a rewrite of the held file `held` (nullptr: none).
+  std::string AllocateSwapFor(const std::string& databank,
+                              platform::OpenFile* held);
+  // What the time-out does with a swap file no one removed: deletes it when
+  // it holds nothing the databank lacks, else keeps it aside. Gives the name
+  // it was kept under, or an empty text when it was deleted.
+  std::string SettleLeftSwap(const std::string& swap, platform::OpenFile* held);
+  // Removes the entry of `key` when its value is still empty: Query's
+  // cleaning, which must not remove a value another writer gave meanwhile.
+  // Gives the stamp of the file it left, or an empty text when it found a
+  // value and wrote nothing.
+  std::string RemoveIfStillEmpty(const std::string& databank,
+                                 const std::string& path,
+                                 const std::string& key);
   std::string DatabankLogPath();
 
   platform::Platform& platform_;
@@ -148,6 +237,7 @@ class Store {
   std::string memo_name_;
   std::string memo_path_;
   ParsedFileCache parsed_files_;
+  std::vector<HeldFile> held_;
 };
 
 }  // namespace databank

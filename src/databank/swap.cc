@@ -1,5 +1,6 @@
-// Swap files: where a rewrite keeps the databank's old content, and the wait
-// that keeps two rewrites of one databank apart.
+// Swap files: the name that tells the other programs of the platform that a
+// databank is being rewritten and holds its old content meanwhile, and the
+// wait for a swap file that another rewrite holds.
 #include <chrono>
 #include <cmath>
 
@@ -16,6 +17,7 @@ namespace {
 constexpr std::chrono::milliseconds kSwapPoll{20};
 constexpr float kWaitingLineEvery = 1.0f;
 constexpr float kSwapTimeout = 7.0f;
+constexpr std::int64_t kCompareChunk = std::int64_t{1} << 20;
 
 // The name of the databank's folder: "Root" for the locator, for a name
 // without "\" and for a databank in the root of a drive.
@@ -29,16 +31,49 @@ std::string FolderPart(const std::string& databank) {
   return previous == std::string::npos ? before : before.substr(previous + 1);
 }
 
+std::string TwoDigits(int value) {
+  return (value < 10 ? "0" : "") + text::Decimal(value);
+}
+
+// "...\DSP.People.Anna.TMP" kept aside as
+// "...\DSP.People.Anna.KEPT-20261211-140327.TMP" (then -2, -3 ...).
+std::string KeptName(const std::string& swap, const platform::ClockReading& now,
+                     int attempt) {
+  std::string base = swap;
+  if (text::EndsWith(base, ".TMP")) base.resize(base.size() - 4);
+  base += ".KEPT-" + text::Decimal(now.year) + TwoDigits(now.month) +
+          TwoDigits(now.day) + "-" + TwoDigits(now.hour) +
+          TwoDigits(now.minute) + TwoDigits(now.second);
+  if (attempt > 1) base += "-" + text::Decimal(attempt);
+  return base + ".TMP";
+}
+
 }  // namespace
 
 std::string Store::AllocateSwap(const std::string& databank) {
+  if (held_.empty()) return AllocateSwapFor(databank, nullptr);
+  HeldFile* held = FindHeld(ResolveDatabankPath(databank));
+  return AllocateSwapFor(databank,
+                         held == nullptr ? nullptr : held->file.get());
+}
+
+std::string Store::AllocateSwapFor(const std::string& databank,
+                                   platform::OpenFile* held) {
   const std::string file_part = platform_.ListedName(databank).value_or("");
   const std::string swap =
       temp_dir_ + "\\DSP." + FolderPart(databank) + "." + file_part + ".TMP";
   bool waiting = false;
   float wait_start = 0.0f;
   float last_line = 0.0f;
-  while (IsFile(platform_.Stat(swap))) {
+  for (;;) {
+    const platform::FileStatus found = platform_.Stat(swap);
+    if (!IsFile(found)) break;
+    if (held != nullptr && found.identity.SameFile(held->Status().identity)) {
+      // Another name of the very databank this process holds locked: a
+      // rewrite of ours died before it removed it. Nothing can be lost.
+      platform_.Delete(swap);
+      continue;
+    }
     const float now = platform_.Now().seconds_since_midnight;
     if (!waiting || now - last_line > kWaitingLineEvery) {
       if (!waiting) wait_start = now;
@@ -46,19 +81,54 @@ std::string Store::AllocateSwap(const std::string& databank) {
       last_line = std::nearbyint(now);
       if (log_on_) WriteDatabankLog(log_lines::SwapWaiting(swap));
     }
-    if (std::fabs(now - wait_start) > kSwapTimeout) {
-      // When the databank is missing, the swap file may be the only copy of
-      // its content (its rewrite died after moving it away): bring it back.
-      if (!MoveSwapBack(swap, ResolveDatabankPath(databank))) {
-        platform_.Delete(swap);
-      }
+    if (platform_.InUse(swap)) {
+      // A live rewrite holds it and removes it when done, however long it
+      // takes; the time-out counts only once no one holds it.
+      wait_start = now;
+    } else if (std::fabs(now - wait_start) > kSwapTimeout) {
+      const std::string aside = SettleLeftSwap(swap, held);
       WriteDatabankLog(log_lines::SwapTimeout(swap));
+      if (!aside.empty()) WriteDatabankLog(log_lines::SwapKept(swap, aside));
       continue;
     }
     platform_.Sleep(kSwapPoll);
   }
   if (log_on_) WriteDatabankLog(log_lines::SwapAllocated(databank, swap));
   return swap;
+}
+
+std::string Store::SettleLeftSwap(const std::string& swap,
+                                  platform::OpenFile* held) {
+  // Swap names are shared by databanks of the same folder and file name, so
+  // a swap file left behind is not known to come from the databank that
+  // finds it, and it may be the only copy of the one it came from: it is
+  // deleted only when it holds nothing more than an empty file or exactly
+  // what the held databank holds.
+  const platform::FileStatus found = platform_.Stat(swap);
+  bool nothing_lost = found.length == 0;
+  if (!nothing_lost && held != nullptr &&
+      held->Status().length == found.length) {
+    nothing_lost = true;
+    for (std::int64_t offset = 0; offset < found.length && nothing_lost;
+         offset += kCompareChunk) {
+      nothing_lost = platform_.ReadBytes(swap, offset, kCompareChunk) ==
+                     held->Read(offset, kCompareChunk);
+    }
+  }
+  if (nothing_lost) {
+    platform_.Delete(swap);
+    return "";
+  }
+  const platform::ClockReading now = platform_.Now();
+  for (int attempt = 1;; ++attempt) {
+    const std::string aside = KeptName(swap, now, attempt);
+    try {
+      platform_.Rename(swap, aside);
+      return aside;
+    } catch (const platform::Error&) {
+      if (!platform_.Stat(aside).exists || attempt >= 100) throw;
+    }
+  }
 }
 
 }  // namespace databank

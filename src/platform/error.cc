@@ -19,7 +19,9 @@ Error ErrnoError(const std::string& operation, const std::string& path,
       reason = ::strerror_r(error_number, buffer, sizeof buffer);
     }
   }
-  return Error(operation, path, reason);
+  Error error(operation, path, reason);
+  if (error_number == EEXIST) error.SetAlreadyExists();
+  return error;
 }
 
 }  // namespace platform

@@ -20,9 +20,16 @@ class Error : public std::runtime_error {
 
   // The Windows-form path involved; empty when none.
   const std::string& path() const { return path_; }
+  // Whether the failure was that something already stood at the path.
+  bool already_exists() const { return already_exists_; }
+  Error& SetAlreadyExists() {
+    already_exists_ = true;
+    return *this;
+  }
 
  private:
   std::string path_;
+  bool already_exists_ = false;
 };
 
 // Builds an Error from an errno value, in one place for the whole layer.

@@ -2,7 +2,6 @@
 // within one call.
 #include <dirent.h>
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +10,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "platform/host_file_io.h"
 #include "platform/host_platform.h"
 
 namespace platform {
@@ -19,122 +19,9 @@ namespace {
 
 constexpr std::size_t kChunk = 1 << 16;
 
-// Closes a descriptor when the call ends, whichever way it ends.
-class Descriptor {
- public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  Descriptor(Descriptor&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
-  ~Descriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  int get() const { return fd_; }
-  // Closes now and reports the error of the close (a late write error).
-  int Close() {
-    int result = ::close(fd_);
-    fd_ = -1;
-    return result;
-  }
-
- private:
-  int fd_;
-};
-
-bool IsMissing(int error_number) {
-  return error_number == ENOENT || error_number == ENOTDIR;
-}
-
-// Opens a file for the operation. Never blocks on a pipe or device, and
-// refuses anything that is not a regular file with an error naming it.
-// `size`, when given, receives the file's length at opening.
-Descriptor OpenFile(const std::string& host_path, const std::string& windows,
-                    int flags, const char* operation,
-                    std::int64_t* size = nullptr) {
-  int fd = ::open(host_path.c_str(), flags | O_CLOEXEC | O_NONBLOCK, 0666);
-  if (fd < 0) throw ErrnoError(operation, windows, errno);
-  Descriptor file(fd);
-  struct stat st;
-  if (::fstat(fd, &st) != 0) throw ErrnoError(operation, windows, errno);
-  if (S_ISDIR(st.st_mode)) throw ErrnoError(operation, windows, EISDIR);
-  if (!S_ISREG(st.st_mode)) {
-    throw Error(operation, windows, "not a regular file");
-  }
-  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  if (size != nullptr) *size = st.st_size;
-  return file;
-}
-
-void WriteFully(int fd, const std::string& bytes, std::int64_t offset,
-                bool at_offset, const std::string& windows) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = at_offset
-                    ? ::pwrite(fd, bytes.data() + done, bytes.size() - done,
-                               offset + done)
-                    : ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      throw ErrnoError("cannot write", windows, errno);
-    }
-    done += static_cast<std::size_t>(n);
-  }
-}
-
-// Holds an advisory lock on an open file until the descriptor closes. A file
-// system without such locks is used without them.
-void Lock(const Descriptor& file, int operation) {
-  while (::flock(file.get(), operation) != 0 && errno == EINTR) {
-  }
-}
-
-// Whether the open file is still the one at `host_path`: a program that
-// moves a file away (an interface file while its top entry is taken) may
-// have done so since it was opened.
-bool StillAtPath(const Descriptor& file, const std::string& host_path) {
-  struct stat opened, current;
-  return ::fstat(file.get(), &opened) == 0 &&
-         ::stat(host_path.c_str(), &current) == 0 &&
-         opened.st_dev == current.st_dev && opened.st_ino == current.st_ino;
-}
-
-void CloseWritten(Descriptor& file, const std::string& windows) {
-  if (file.Close() != 0) throw ErrnoError("cannot write", windows, errno);
-}
-
-// Reads from `offset` to the end, or `count` bytes when not negative.
-// `expected` sizes the buffer for a whole file.
-std::string ReadFully(int fd, std::int64_t offset, std::int64_t count,
-                      const std::string& windows, std::int64_t expected = 0) {
-  std::string out;
-  if (expected > 0) out.reserve(static_cast<std::size_t>(expected) + 1);
-  while (count < 0 || static_cast<std::int64_t>(out.size()) < count) {
-    std::size_t want = std::max(kChunk, out.capacity() - out.size());
-    if (count >= 0) {
-      want = std::min<std::int64_t>(kChunk, count - out.size());
-    }
-    std::size_t old_size = out.size();
-    out.resize(old_size + want);
-    ssize_t n = ::pread(fd, out.data() + old_size, want, offset + old_size);
-    if (n < 0) {
-      out.resize(old_size);
-      if (errno == EINTR) continue;
-      throw ErrnoError("cannot read", windows, errno);
-    }
-    out.resize(old_size + static_cast<std::size_t>(n));
-    if (n == 0) break;
-  }
-  return out;
-}
-
 void CheckPosition(std::int64_t value, const std::string& windows,
                    const char* operation) {
   if (value < 0) throw Error(operation, windows, "negative position or count");
-}
-
-std::string Parent(const std::string& host_path) {
-  std::size_t slash = host_path.rfind('/');
-  return slash == 0 ? "/" : host_path.substr(0, slash);
 }
 
 // Copies a regular file to a new file (never over an existing one), keeping
@@ -192,17 +79,7 @@ FileStatus HostPlatform::Stat(const std::string& path) {
       throw ErrnoError("cannot read the status of", parsed.Text(), errno);
     }
   }
-  status.exists = true;
-  status.is_directory = S_ISDIR(st.st_mode);
-  status.length = st.st_size;
-  status.modified_seconds = st.st_mtim.tv_sec;
-  status.identity.device = st.st_dev;
-  status.identity.inode = st.st_ino;
-  status.identity.size = st.st_size;
-  status.identity.modified_ns =
-      st.st_mtim.tv_sec * std::int64_t{1000000000} + st.st_mtim.tv_nsec;
-  status.identity.changed_ns =
-      st.st_ctim.tv_sec * std::int64_t{1000000000} + st.st_ctim.tv_nsec;
+  status = StatusOf(st);
   return status;
 }
 
@@ -219,11 +96,13 @@ std::optional<std::string> HostPlatform::ListedName(const std::string& path) {
 
 std::string HostPlatform::ReadAll(const std::string& path) {
   Resolved file = Resolve(path);
-  Descriptor fd =
-      OpenFile(file.host.host_path, file.windows, O_RDONLY, "cannot open");
-  // Waits for appends in progress, so that whole appends are read.
-  Lock(fd, LOCK_SH);
-  return ReadFully(fd.get(), 0, -1, file.windows);
+  struct stat st;
+  Descriptor fd = OpenRegular(file.host.host_path, file.windows, O_RDONLY,
+                              "cannot open", &st);
+  // Waits for writes in progress, so that whole writes are read. A file
+  // system without locks is read without them.
+  if (!held_locks_.Find(st)) LockWhole(fd.get(), LockMode::kShared);
+  return ReadFully(fd.get(), 0, -1, file.windows, st.st_size);
 }
 
 void HostPlatform::Append(const std::string& path, const std::string& bytes) {
@@ -234,10 +113,16 @@ void HostPlatform::Append(const std::string& path, const std::string& bytes) {
   constexpr int kAttempts = 100;
   for (int attempt = 1;; ++attempt) {
     Resolved file = Resolve(path);
-    Descriptor fd = OpenFile(file.host.host_path, file.windows,
-                             O_WRONLY | O_APPEND | O_CREAT, "cannot open");
-    Lock(fd, LOCK_EX);
-    if (attempt < kAttempts && !StillAtPath(fd, file.host.host_path)) continue;
+    struct stat st;
+    Descriptor fd =
+        OpenRegular(file.host.host_path, file.windows,
+                    O_WRONLY | O_APPEND | O_CREAT, "cannot open", &st);
+    if (!held_locks_.Find(st)) {
+      LockWhole(fd.get(), LockMode::kExclusive);
+      if (attempt < kAttempts && !StillAtPath(fd.get(), file.host.host_path)) {
+        continue;
+      }
+    }
     WriteFully(fd.get(), bytes, 0, false, file.windows);
     CloseWritten(fd, file.windows);
     return;
@@ -246,8 +131,8 @@ void HostPlatform::Append(const std::string& path, const std::string& bytes) {
 
 void HostPlatform::WriteAll(const std::string& path, const std::string& bytes) {
   Resolved file = Resolve(path);
-  Descriptor fd = OpenFile(file.host.host_path, file.windows,
-                           O_WRONLY | O_CREAT | O_TRUNC, "cannot open");
+  Descriptor fd = OpenRegular(file.host.host_path, file.windows,
+                              O_WRONLY | O_CREAT | O_TRUNC, "cannot open");
   WriteFully(fd.get(), bytes, 0, false, file.windows);
   CloseWritten(fd, file.windows);
 }
@@ -258,7 +143,7 @@ std::string HostPlatform::ReadBytes(const std::string& path,
   CheckPosition(offset, file.windows, "cannot read");
   CheckPosition(count, file.windows, "cannot read");
   Descriptor fd =
-      OpenFile(file.host.host_path, file.windows, O_RDONLY, "cannot open");
+      OpenRegular(file.host.host_path, file.windows, O_RDONLY, "cannot open");
   return ReadFully(fd.get(), offset, count, file.windows);
 }
 
@@ -267,7 +152,7 @@ void HostPlatform::WriteBytes(const std::string& path, std::int64_t offset,
   Resolved file = Resolve(path);
   CheckPosition(offset, file.windows, "cannot write");
   Descriptor fd =
-      OpenFile(file.host.host_path, file.windows, O_WRONLY, "cannot open");
+      OpenRegular(file.host.host_path, file.windows, O_WRONLY, "cannot open");
   WriteFully(fd.get(), bytes, offset, true, file.windows);
   CloseWritten(fd, file.windows);
 }
@@ -291,7 +176,7 @@ void HostPlatform::Rename(const std::string& from, const std::string& to) {
       throw ErrnoError(operation, target_windows, EEXIST);
     }
     // The same file under another case: the name takes the case given.
-    target_host = Parent(target.host_path) + "/" + target_path.names.back();
+    target_host = HostParent(target.host_path) + "/" + target_path.names.back();
     if (target_host == source.host.host_path) return;
   }
   const char* from_host = source.host.host_path.c_str();

@@ -23,6 +23,7 @@
 #include <string>
 
 #include "platform/clock.h"
+#include "platform/host_file_io.h"
 #include "platform/host_paths.h"
 #include "platform/platform.h"
 
@@ -69,6 +70,15 @@ class HostPlatform final : public Platform {
   void Delete(const std::string& path) override;
   std::vector<std::string> ListFolder(const std::string& path) override;
   void CreateFolder(const std::string& path) override;
+  std::unique_ptr<OpenFile> OpenLocked(const std::string& path, LockMode mode,
+                                       bool create) override;
+  std::unique_ptr<OpenFile> CreateBeside(OpenFile& beside,
+                                         const std::string& name) override;
+  void DeleteBeside(OpenFile& beside, const std::string& name) override;
+  void Replace(OpenFile& target, OpenFile& replacement) override;
+  std::unique_ptr<OpenFile> LinkOrCopy(OpenFile& file,
+                                       const std::string& to) override;
+  bool InUse(const std::string& path) override;
   FileNumbers& file_numbers() override { return file_numbers_; }
   ClockReading Now() override;
   void Sleep(std::chrono::milliseconds duration) override;
@@ -119,6 +129,9 @@ class HostPlatform final : public Platform {
   Clock* clock_;
   Interaction* interaction_ = nullptr;
   FileNumbers file_numbers_;
+  // Every open file that holds a lock registers here until it closes; open
+  // files must not outlive the platform.
+  HeldLocks held_locks_;
 };
 
 }  // namespace platform

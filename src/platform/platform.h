@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,28 +14,10 @@
 #include "platform/clock.h"
 #include "platform/error.h"
 #include "platform/file_numbers.h"
+#include "platform/file_status.h"
+#include "platform/open_file.h"
 
 namespace platform {
-
-// A strong identity of a file's content: any write through any program
-// changes at least one field on the file systems we run on.
-struct FileIdentity {
-  std::uint64_t device = 0;
-  std::uint64_t inode = 0;
-  std::int64_t size = 0;
-  std::int64_t modified_ns = 0;
-  std::int64_t changed_ns = 0;
-  bool operator==(const FileIdentity&) const = default;
-};
-
-// What one status call tells about a path.
-struct FileStatus {
-  bool exists = false;        // something (file or folder) stands there
-  bool is_directory = false;  // ... and it is a folder
-  std::int64_t length = 0;
-  std::int64_t modified_seconds = 0;  // whole seconds since the epoch
-  FileIdentity identity;
-};
 
 // Files are named by Windows-form paths ("C:\Korvan\People"); see
 // host_platform.h for how they map onto the host. Every call opens and closes
@@ -76,6 +59,37 @@ class Platform {
   virtual std::vector<std::string> ListFolder(const std::string& path) = 0;
   // Creates a folder and its missing parents.
   virtual void CreateFolder(const std::string& path) = 0;
+
+  // --- Files held open under a lock (see open_file.h) ----------------------
+  // Opens the regular file at `path` and locks it, waiting while another
+  // open file holds a conflicting lock. Once the lock is granted it checks
+  // that the file still stands at `path` (a rename may have put another one
+  // there meanwhile) and opens the path again when not. Without `create` a
+  // missing file gives nullptr; with it a missing file is created empty.
+  // A file this process already holds locked is given without a second lock,
+  // so that nested opens never wait for their own process.
+  virtual std::unique_ptr<OpenFile> OpenLocked(const std::string& path,
+                                               LockMode mode, bool create) = 0;
+  // Creates the file `name` in the folder of `beside`, named exactly so (no
+  // case-blind match), open for writing and locked; a file left there before
+  // is replaced.
+  virtual std::unique_ptr<OpenFile> CreateBeside(OpenFile& beside,
+                                                 const std::string& name) = 0;
+  // Deletes the file `name` in the folder of `beside` when one stands there.
+  virtual void DeleteBeside(OpenFile& beside, const std::string& name) = 0;
+  // Puts `replacement` (made by CreateBeside of `target`) at the path of
+  // `target` in one atomic rename, and makes the rename durable. Afterwards
+  // `replacement` stands at that path and `target` at none.
+  virtual void Replace(OpenFile& target, OpenFile& replacement) = 0;
+  // Gives the content of `file` a second name, `to`: a hard link where the
+  // file system allows it, else a new copy, which is then returned open and
+  // locked (a link is covered by the lock on `file`: nullptr). Throws
+  // platform::Error with already_exists() when something stands at `to`.
+  virtual std::unique_ptr<OpenFile> LinkOrCopy(OpenFile& file,
+                                               const std::string& to) = 0;
+  // Whether some open file, of any process of this machine or, on a network
+  // file system, of any computer, holds a lock on the file at `path`.
+  virtual bool InUse(const std::string& path) = 0;
 
   // File numbers shown in log lines: see file_numbers.h.
   virtual FileNumbers& file_numbers() = 0;

@@ -3,9 +3,45 @@
 #ifndef KORVAN_PLATFORM_PLATFORM_WRAPPER_H_
 #define KORVAN_PLATFORM_PLATFORM_WRAPPER_H_
 
+#include <memory>
+#include <string>
+
 #include "platform/platform.h"
 
 namespace platform {
+
+// An OpenFile that forwards every call to another one, so that a test can
+// count or stop the calls of a write that holds a file open.
+class OpenFileWrapper : public OpenFile {
+ public:
+  explicit OpenFileWrapper(std::unique_ptr<OpenFile> inner)
+      : inner_(std::move(inner)) {}
+
+  OpenFile& inner() { return *inner_; }
+  // The innermost open file, as the wrapped platform made it.
+  static OpenFile& Unwrap(OpenFile& file) {
+    auto* wrapper = dynamic_cast<OpenFileWrapper*>(&file);
+    return wrapper == nullptr ? file : Unwrap(wrapper->inner());
+  }
+
+  const std::string& path() const override { return inner_->path(); }
+  std::string name() const override { return inner_->name(); }
+  FileStatus Status() override { return inner_->Status(); }
+  std::string Read(std::int64_t offset, std::int64_t count) override {
+    return inner_->Read(offset, count);
+  }
+  void Write(std::int64_t offset, const std::string& bytes) override {
+    inner_->Write(offset, bytes);
+  }
+  void Append(const std::string& bytes) override { inner_->Append(bytes); }
+  void SetModified(std::int64_t modified_ns) override {
+    inner_->SetModified(modified_ns);
+  }
+  void Sync() override { inner_->Sync(); }
+
+ private:
+  std::unique_ptr<OpenFile> inner_;
+};
 
 // `target` must outlive the wrapper.
 class PlatformWrapper : public Platform {
@@ -47,6 +83,26 @@ class PlatformWrapper : public Platform {
   void CreateFolder(const std::string& path) override {
     target_.CreateFolder(path);
   }
+  std::unique_ptr<OpenFile> OpenLocked(const std::string& path, LockMode mode,
+                                       bool create) override {
+    return target_.OpenLocked(path, mode, create);
+  }
+  std::unique_ptr<OpenFile> CreateBeside(OpenFile& beside,
+                                         const std::string& name) override {
+    return target_.CreateBeside(OpenFileWrapper::Unwrap(beside), name);
+  }
+  void DeleteBeside(OpenFile& beside, const std::string& name) override {
+    target_.DeleteBeside(OpenFileWrapper::Unwrap(beside), name);
+  }
+  void Replace(OpenFile& target, OpenFile& replacement) override {
+    target_.Replace(OpenFileWrapper::Unwrap(target),
+                    OpenFileWrapper::Unwrap(replacement));
+  }
+  std::unique_ptr<OpenFile> LinkOrCopy(OpenFile& file,
+                                       const std::string& to) override {
+    return target_.LinkOrCopy(OpenFileWrapper::Unwrap(file), to);
+  }
+  bool InUse(const std::string& path) override { return target_.InUse(path); }
   FileNumbers& file_numbers() override { return target_.file_numbers(); }
   ClockReading Now() override { return target_.Now(); }
   void Sleep(std::chrono::milliseconds duration) override {

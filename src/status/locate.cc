@@ -35,6 +35,13 @@ constexpr char kTooBigText[] =
 void Registry::LocateStatusDatabank() {
   status_databank_ = store_.Query(databank::kLocator, keys::kLocatorStatus);
   if (status_databank_.empty()) {
+    // The store settles its temporary directory at its first use, or fails
+    // there; an entry is never made from one it has not settled.
+    if (store_.DatabankTempDir().empty()) {
+      throw platform::Error("cannot record the STATUS databank in",
+                            databank::kLocator,
+                            "the temporary directory is not settled");
+    }
     status_databank_ = store_.DatabankTempDir() + "\\STATUS";
     std::string value = status_databank_;
     store_.Set(databank::kLocator, keys::kLocatorStatus, value);

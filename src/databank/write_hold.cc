@@ -1,0 +1,149 @@
+// Holding a databank under this process's write lock, and the reads and
+// appends that go through the held file.
+#include "databank/log_lines.h"
+#include "databank/store.h"
+#include "text/text.h"
+
+namespace databank {
+
+std::string Store::StagingName(const platform::OpenFile& databank) {
+  return "DSP." + databank.name() + ".NEW";
+}
+
+Store::WriteHold::WriteHold(Store& store, const std::string& path, bool create)
+    : store_(store), path_(path) {
+  if (path.empty() || path.back() == '\\') return;
+  if (HeldFile* held = store_.FindHeld(path)) {
+    ++held->depth;
+    holding_ = true;
+    return;
+  }
+  std::unique_ptr<platform::OpenFile> file =
+      store_.platform_.OpenLocked(path, platform::LockMode::kExclusive, create);
+  if (file == nullptr) return;
+  // A staging file left by a writer that died is of no use to anyone; with
+  // the lock held, no live writer of this databank can be using it.
+  try {
+    store_.platform_.DeleteBeside(*file, StagingName(*file));
+  } catch (const platform::Error&) {
+    // Left for a later writer; it harms nothing.
+  }
+  store_.held_.push_back({path, std::move(file), 1});
+  holding_ = true;
+}
+
+Store::WriteHold::~WriteHold() {
+  if (!holding_) return;
+  for (auto it = store_.held_.begin(); it != store_.held_.end(); ++it) {
+    if (it->path == path_ && --it->depth == 0) {
+      store_.held_.erase(it);
+      return;
+    }
+  }
+}
+
+platform::OpenFile* Store::WriteHold::file() {
+  HeldFile* held = holding_ ? store_.FindHeld(path_) : nullptr;
+  return held == nullptr ? nullptr : held->file.get();
+}
+
+Store::HeldFile* Store::FindHeld(const std::string& path) {
+  for (HeldFile& held : held_) {
+    if (held.path == path) return &held;
+  }
+  return nullptr;
+}
+
+DatabankLines Store::LinesOf(platform::OpenFile& file, const std::string& path,
+                             const platform::FileStatus& status) {
+  std::shared_ptr<const ParsedFile> copy =
+      parsed_files_.Find(path, status.identity);
+  if (copy == nullptr && !parsed_files_.TooLarge(path, status.identity)) {
+    copy = ParsedFile::Read(file, status.identity);
+    if (copy != nullptr) {
+      parsed_files_.Keep(path, copy);
+    } else {
+      parsed_files_.MarkTooLarge(path, status.identity);
+    }
+  }
+  return DatabankLines(file, status, std::move(copy));
+}
+
+bool Store::ReadDatabank(const std::string& path,
+                         const std::function<void(DatabankLines&)>& read) {
+  if (path.empty() || path.back() == '\\') return false;
+  if (HeldFile* held = FindHeld(path)) {
+    DatabankLines lines = LinesOf(*held->file, path, held->file->Status());
+    read(lines);
+    return true;
+  }
+  std::unique_ptr<platform::OpenFile> file =
+      platform_.OpenLocked(path, platform::LockMode::kShared, false);
+  if (file == nullptr) return false;
+  DatabankLines lines = LinesOf(*file, path, file->Status());
+  read(lines);
+  return true;
+}
+
+void Store::AppendHeld(platform::OpenFile& file, const std::string& bytes) {
+  std::string prefix;
+  // A last line without its line end would swallow the new entry: end it.
+  const std::int64_t length = file.Status().length;
+  if (length > 0) {
+    const std::string last = file.Read(length - 1, 1);
+    if (last == "\r") {
+      prefix = "\n";
+    } else if (last != "\n") {
+      prefix = "\r\n";
+    }
+  }
+  file.Append(prefix + bytes);
+}
+
+void Store::AppendToDatabank(const std::string& path,
+                             const std::string& bytes) {
+  WriteHold hold(*this, path, true);
+  platform::OpenFile* file = hold.file();
+  if (file == nullptr) {
+    throw platform::Error("cannot write", path, "it names a folder");
+  }
+  const platform::FileIdentity before = file->Status().identity;
+  ForgetParsedCopy(path);
+  AppendHeld(*file, bytes);
+  MoveTimeOn(*file, before);
+}
+
+void Store::MoveTimeOn(platform::OpenFile& file,
+                       const platform::FileIdentity& before) {
+  if (file.Status().identity.modified_ns > before.modified_ns) return;
+  // Two writes within one tick of the file system's clock can leave the
+  // same time; the step is the smallest the file system keeps.
+  for (std::int64_t step :
+       {std::int64_t{1000}, std::int64_t{1000000}, std::int64_t{1000000000}}) {
+    file.SetModified(before.modified_ns + step);
+    if (file.Status().identity.modified_ns > before.modified_ns) return;
+  }
+}
+
+void Store::ForgetParsedCopy(const std::string& /*path*/) {
+  // All copies go: a file may be known under several path texts.
+  parsed_files_.ForgetAll();
+}
+
+void Store::CheckEntry(const std::string& databank, const std::string& key,
+                       const std::string& value) {
+  const char* fault = nullptr;
+  if (key.find_first_of("\r\n") != std::string::npos) {
+    fault = "the key holds a line break";
+  } else if (key.find('=') != std::string::npos) {
+    fault = "the key holds \"=\"";
+  } else if (value.find_first_of("\r\n") != std::string::npos) {
+    fault = "the value holds a line break";
+  }
+  if (fault != nullptr) {
+    throw platform::Error("cannot write the key [" + key + "] of", databank,
+                          fault);
+  }
+}
+
+}  // namespace databank

@@ -1,0 +1,173 @@
+// Descriptors, whole reads and writes, status conversion and file locks for
+// the host platform's file operations.
+#include "platform/host_file_io.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <utility>
+
+#include "platform/error.h"
+
+namespace platform {
+
+namespace {
+
+constexpr std::size_t kChunk = 1 << 16;
+
+}  // namespace
+
+Descriptor::~Descriptor() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+Descriptor& Descriptor::operator=(Descriptor&& other) noexcept {
+  if (this != &other) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = std::exchange(other.fd_, -1);
+  }
+  return *this;
+}
+
+int Descriptor::Close() {
+  int result = ::close(fd_);
+  fd_ = -1;
+  return result;
+}
+
+bool IsMissing(int error_number) {
+  return error_number == ENOENT || error_number == ENOTDIR;
+}
+
+Descriptor OpenRegular(const std::string& host_path, const std::string& windows,
+                       int flags, const char* operation, struct stat* status,
+                       int mode) {
+  int fd = ::open(host_path.c_str(), flags | O_CLOEXEC | O_NONBLOCK, mode);
+  if (fd < 0) throw ErrnoError(operation, windows, errno);
+  Descriptor file(fd);
+  struct stat st;
+  if (::fstat(fd, &st) != 0) throw ErrnoError(operation, windows, errno);
+  if (S_ISDIR(st.st_mode)) throw ErrnoError(operation, windows, EISDIR);
+  if (!S_ISREG(st.st_mode)) {
+    throw Error(operation, windows, "not a regular file");
+  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  if (status != nullptr) *status = st;
+  return file;
+}
+
+void WriteFully(int fd, const std::string& bytes, std::int64_t offset,
+                bool at_offset, const std::string& windows) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = at_offset
+                    ? ::pwrite(fd, bytes.data() + done, bytes.size() - done,
+                               offset + done)
+                    : ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      throw ErrnoError("cannot write", windows, errno);
+    }
+    done += static_cast<std::size_t>(n);
+  }
+}
+
+std::string ReadFully(int fd, std::int64_t offset, std::int64_t count,
+                      const std::string& windows, std::int64_t expected) {
+  std::string out;
+  if (expected > 0) out.reserve(static_cast<std::size_t>(expected) + 1);
+  while (count < 0 || static_cast<std::int64_t>(out.size()) < count) {
+    std::size_t want = std::max(kChunk, out.capacity() - out.size());
+    if (count >= 0) {
+      want = std::min<std::int64_t>(kChunk, count - out.size());
+    }
+    std::size_t old_size = out.size();
+    out.resize(old_size + want);
+    ssize_t n = ::pread(fd, out.data() + old_size, want, offset + old_size);
+    if (n < 0) {
+      out.resize(old_size);
+      if (errno == EINTR) continue;
+      throw ErrnoError("cannot read", windows, errno);
+    }
+    out.resize(old_size + static_cast<std::size_t>(n));
+    if (n == 0) break;
+  }
+  return out;
+}
+
+void CloseWritten(Descriptor& file, const std::string& windows) {
+  if (file.Close() != 0) throw ErrnoError("cannot write", windows, errno);
+}
+
+FileStatus StatusOf(const struct stat& st) {
+  FileStatus status;
+  status.exists = true;
+  status.is_directory = S_ISDIR(st.st_mode);
+  status.length = st.st_size;
+  status.modified_seconds = st.st_mtim.tv_sec;
+  status.identity.device = st.st_dev;
+  status.identity.inode = st.st_ino;
+  status.identity.size = st.st_size;
+  status.identity.modified_ns =
+      st.st_mtim.tv_sec * std::int64_t{1000000000} + st.st_mtim.tv_nsec;
+  status.identity.changed_ns =
+      st.st_ctim.tv_sec * std::int64_t{1000000000} + st.st_ctim.tv_nsec;
+  return status;
+}
+
+std::string HostParent(const std::string& host_path) {
+  std::size_t slash = host_path.rfind('/');
+  if (slash == 0 || slash == std::string::npos) return "/";
+  return host_path.substr(0, slash);
+}
+
+std::string HostName(const std::string& host_path) {
+  return host_path.substr(host_path.rfind('/') + 1);
+}
+
+std::optional<LockMode> HeldLocks::Find(const struct stat& file) const {
+  std::optional<LockMode> found;
+  for (const Held& held : held_) {
+    if (held.device != file.st_dev || held.inode != file.st_ino) continue;
+    if (held.mode == LockMode::kExclusive) return held.mode;
+    found = held.mode;
+  }
+  return found;
+}
+
+void HeldLocks::Add(const struct stat& file, LockMode mode) {
+  held_.push_back({file.st_dev, file.st_ino, mode});
+}
+
+void HeldLocks::Remove(const struct stat& file, LockMode mode) {
+  for (auto it = held_.begin(); it != held_.end(); ++it) {
+    if (it->device == file.st_dev && it->inode == file.st_ino &&
+        it->mode == mode) {
+      held_.erase(it);
+      return;
+    }
+  }
+}
+
+int LockWhole(int fd, LockMode mode) {
+  struct flock lock = {};
+  lock.l_type = mode == LockMode::kExclusive ? F_WRLCK : F_RDLCK;
+  lock.l_whence = SEEK_SET;
+  lock.l_start = 0;
+  lock.l_len = 0;  // to the end, however far the file grows
+  while (::fcntl(fd, F_OFD_SETLKW, &lock) != 0) {
+    if (errno != EINTR) return errno;
+  }
+  return 0;
+}
+
+bool StillAtPath(int fd, const std::string& host_path) {
+  struct stat opened, current;
+  return ::fstat(fd, &opened) == 0 &&
+         ::stat(host_path.c_str(), &current) == 0 &&
+         opened.st_dev == current.st_dev && opened.st_ino == current.st_ino;
+}
+
+}  // namespace platform

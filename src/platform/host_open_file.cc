@@ -1,0 +1,280 @@
+// Files held open under a lock: the host's open file description locks,
+// atomic replacement beside the file, and second names for a swap file.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <stdexcept>
+
+#include "platform/host_file_io.h"
+#include "platform/host_platform.h"
+
+namespace platform {
+
+namespace {
+
+constexpr std::int64_t kCopyChunk = 1 << 20;
+
+// An open file of the host. It holds its lock (when it took one) until it is
+// destroyed, and unregisters it then.
+class HostOpenFile final : public OpenFile {
+ public:
+  HostOpenFile(Descriptor fd, std::string host_path, std::string windows,
+               HeldLocks* locks, const struct stat& st, LockMode mode)
+      : fd_(std::move(fd)),
+        host_path_(std::move(host_path)),
+        windows_(std::move(windows)),
+        locks_(locks),
+        locked_(st),
+        mode_(mode) {
+    if (locks_ != nullptr) locks_->Add(locked_, mode_);
+  }
+  ~HostOpenFile() override {
+    if (locks_ != nullptr) locks_->Remove(locked_, mode_);
+  }
+
+  const std::string& path() const override { return windows_; }
+  std::string name() const override { return HostName(host_path_); }
+
+  FileStatus Status() override {
+    struct stat st;
+    if (::fstat(fd_.get(), &st) != 0) {
+      throw ErrnoError("cannot read the status of", windows_, errno);
+    }
+    return StatusOf(st);
+  }
+
+  std::string Read(std::int64_t offset, std::int64_t count) override {
+    if (offset < 0 || count < 0) {
+      throw Error("cannot read", windows_, "negative position or count");
+    }
+    return ReadFully(fd_.get(), offset, count, windows_);
+  }
+
+  void Write(std::int64_t offset, const std::string& bytes) override {
+    if (offset < 0) {
+      throw Error("cannot write", windows_, "negative position or count");
+    }
+    WriteFully(fd_.get(), bytes, offset, true, windows_);
+  }
+
+  void Append(const std::string& bytes) override {
+    WriteFully(fd_.get(), bytes, Status().length, true, windows_);
+  }
+
+  void SetModified(std::int64_t modified_ns) override {
+    timespec times[2];
+    times[0].tv_sec = 0;
+    times[0].tv_nsec = UTIME_OMIT;
+    times[1].tv_sec = modified_ns / 1000000000;
+    times[1].tv_nsec = modified_ns % 1000000000;
+    if (::futimens(fd_.get(), times) != 0) {
+      throw ErrnoError("cannot set the time of", windows_, errno);
+    }
+  }
+
+  void Sync() override {
+    if (::fsync(fd_.get()) != 0) {
+      throw ErrnoError("cannot write", windows_, errno);
+    }
+  }
+
+  int fd() const { return fd_.get(); }
+  const std::string& host_path() const { return host_path_; }
+  // After a rename this open file stands at another path.
+  void Moved(std::string host_path, std::string windows) {
+    host_path_ = std::move(host_path);
+    windows_ = std::move(windows);
+  }
+
+ private:
+  Descriptor fd_;
+  std::string host_path_;
+  std::string windows_;
+  HeldLocks* locks_;  // nullptr when another open file holds the lock
+  struct stat locked_;
+  LockMode mode_;
+};
+
+HostOpenFile& Host(OpenFile& file) {
+  auto* host = dynamic_cast<HostOpenFile*>(&file);
+  if (host == nullptr) {
+    throw std::logic_error("an open file of another platform: " + file.path());
+  }
+  return *host;
+}
+
+// The Windows form of a file beside another: the same folder, another name.
+std::string WindowsBeside(const std::string& windows, const std::string& name) {
+  return windows.substr(0, windows.rfind('\\') + 1) + name;
+}
+
+// Makes a rename in `folder` survive a power cut. File systems that cannot
+// flush a folder (some network ones) are left to their own rules.
+void SyncFolder(const std::string& host_folder, const std::string& windows) {
+  Descriptor folder(
+      ::open(host_folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (folder.get() < 0) return;
+  if (::fsync(folder.get()) != 0 && errno != EINVAL && errno != EROFS) {
+    throw ErrnoError("cannot write the folder of", windows, errno);
+  }
+}
+
+// Copies everything of `from` into `to` in bounded chunks.
+void CopyContent(int from, int to, const std::string& from_windows,
+                 const std::string& to_windows) {
+  for (std::int64_t offset = 0;;) {
+    std::string chunk = ReadFully(from, offset, kCopyChunk, from_windows);
+    if (chunk.empty()) return;
+    WriteFully(to, chunk, offset, true, to_windows);
+    offset += static_cast<std::int64_t>(chunk.size());
+  }
+}
+
+}  // namespace
+
+std::unique_ptr<OpenFile> HostPlatform::OpenLocked(const std::string& path,
+                                                   LockMode mode, bool create) {
+  // Every round follows a rename that replaced the file while this one
+  // waited for its lock: the others make progress, so this ends.
+  constexpr int kAttempts = 1000;
+  const int access = mode == LockMode::kExclusive ? O_RDWR : O_RDONLY;
+  for (int attempt = 1;; ++attempt) {
+    Resolved file = Resolve(path);
+    if (!file.host.found && !create) return nullptr;
+    struct stat st;
+    Descriptor fd;
+    try {
+      fd = OpenRegular(file.host.host_path, file.windows,
+                       access | (create ? O_CREAT : 0), "cannot open", &st);
+    } catch (const Error&) {
+      struct stat now;
+      if (!create && ::stat(file.host.host_path.c_str(), &now) != 0 &&
+          IsMissing(errno)) {
+        return nullptr;  // gone since it was found
+      }
+      throw;
+    }
+    std::optional<LockMode> held = held_locks_.Find(st);
+    if (held) {
+      if (mode == LockMode::kExclusive && *held == LockMode::kShared) {
+        throw std::logic_error("a write lock on " + file.windows +
+                               " while this process reads it");
+      }
+      return std::make_unique<HostOpenFile>(std::move(fd), file.host.host_path,
+                                            file.windows, nullptr, st, mode);
+    }
+    if (int error = LockWhole(fd.get(), mode)) {
+      throw ErrnoError("cannot lock", file.windows, error);
+    }
+    if (attempt == kAttempts || StillAtPath(fd.get(), file.host.host_path)) {
+      return std::make_unique<HostOpenFile>(std::move(fd), file.host.host_path,
+                                            file.windows, &held_locks_, st,
+                                            mode);
+    }
+  }
+}
+
+std::unique_ptr<OpenFile> HostPlatform::CreateBeside(OpenFile& beside,
+                                                     const std::string& name) {
+  HostOpenFile& host = Host(beside);
+  const std::string host_path = HostParent(host.host_path()) + "/" + name;
+  const std::string windows = WindowsBeside(host.path(), name);
+  if (::unlink(host_path.c_str()) != 0 && errno != ENOENT) {
+    throw ErrnoError("cannot delete", windows, errno);
+  }
+  struct stat original;
+  if (::fstat(host.fd(), &original) != 0) {
+    throw ErrnoError("cannot read the status of", host.path(), errno);
+  }
+  struct stat st;
+  Descriptor fd = OpenRegular(host_path, windows, O_RDWR | O_CREAT | O_EXCL,
+                              "cannot create", &st, original.st_mode & 07777);
+  // The new file takes the place of the old one: it keeps its owner and its
+  // access rights where the host lets us.
+  if (::fchown(fd.get(), original.st_uid, original.st_gid) != 0) {
+    // Only the owner's own rights are at stake: go on.
+  }
+  ::fchmod(fd.get(), original.st_mode & 07777);
+  if (int error = LockWhole(fd.get(), LockMode::kExclusive)) {
+    ::unlink(host_path.c_str());
+    throw ErrnoError("cannot lock", windows, error);
+  }
+  return std::make_unique<HostOpenFile>(std::move(fd), host_path, windows,
+                                        &held_locks_, st, LockMode::kExclusive);
+}
+
+void HostPlatform::DeleteBeside(OpenFile& beside, const std::string& name) {
+  HostOpenFile& host = Host(beside);
+  const std::string host_path = HostParent(host.host_path()) + "/" + name;
+  if (::unlink(host_path.c_str()) != 0 && errno != ENOENT) {
+    throw ErrnoError("cannot delete", WindowsBeside(host.path(), name), errno);
+  }
+}
+
+void HostPlatform::Replace(OpenFile& target, OpenFile& replacement) {
+  HostOpenFile& old_file = Host(target);
+  HostOpenFile& new_file = Host(replacement);
+  if (::rename(new_file.host_path().c_str(), old_file.host_path().c_str()) !=
+      0) {
+    throw ErrnoError("cannot replace " + old_file.path() + " by",
+                     new_file.path(), errno);
+  }
+  new_file.Moved(old_file.host_path(), old_file.path());
+  SyncFolder(HostParent(old_file.host_path()), old_file.path());
+}
+
+std::unique_ptr<OpenFile> HostPlatform::LinkOrCopy(OpenFile& file,
+                                                   const std::string& to) {
+  HostOpenFile& host = Host(file);
+  Resolved target = Resolve(to);
+  if (target.host.found) {
+    throw ErrnoError("cannot create", target.windows, EEXIST);
+  }
+  const std::string& to_host = target.host.host_path;
+  const std::string by_descriptor =
+      "/proc/self/fd/" + std::to_string(host.fd());
+  int result = ::linkat(AT_FDCWD, by_descriptor.c_str(), AT_FDCWD,
+                        to_host.c_str(), AT_SYMLINK_FOLLOW);
+  if (result != 0 && errno == ENOENT) {  // no /proc: the path is ours too
+    result = ::link(host.host_path().c_str(), to_host.c_str());
+  }
+  if (result == 0) return nullptr;
+  const int error = errno;
+  if (error == EEXIST || IsMissing(error) || error == EACCES ||
+      error == EROFS || error == ENOSPC || error == EDQUOT) {
+    throw ErrnoError("cannot create", target.windows, error);
+  }
+  // Another file system, or one without hard links: a copy, locked before
+  // anything is written, so that it is never taken for one left behind.
+  struct stat st;
+  Descriptor fd = OpenRegular(to_host, target.windows,
+                              O_RDWR | O_CREAT | O_EXCL, "cannot create", &st);
+  try {
+    if (int lock_error = LockWhole(fd.get(), LockMode::kExclusive)) {
+      throw ErrnoError("cannot lock", target.windows, lock_error);
+    }
+    CopyContent(host.fd(), fd.get(), host.path(), target.windows);
+  } catch (...) {
+    ::unlink(to_host.c_str());
+    throw;
+  }
+  return std::make_unique<HostOpenFile>(std::move(fd), to_host, target.windows,
+                                        &held_locks_, st, LockMode::kExclusive);
+}
+
+bool HostPlatform::InUse(const std::string& path) {
+  Resolved file = Resolve(path);
+  if (!file.host.found) return false;
+  Descriptor fd(
+      ::open(file.host.host_path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  if (fd.get() < 0) return false;
+  struct flock lock = {};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  if (::fcntl(fd.get(), F_OFD_GETLK, &lock) != 0) return false;
+  return lock.l_type != F_UNLCK;
+}
+
+}  // namespace platform
