@@ -146,12 +146,13 @@ void LineSplitter::Finish() {
 
 void ScanLines(platform::OpenFile& file, const LineVisitor& visit) {
   LineSplitter splitter(visit);
+  // The lines of the file as it stands when the scan begins; a file of
+  // modest size is read in one piece, so that every line lies in one chunk.
   const std::int64_t size = file.Status().length;
-  // A file of modest size is read in one piece, so that every line lies
-  // within one chunk.
-  const std::int64_t chunk = size <= 4 * kChunk ? size + 1 : kChunk;
-  for (std::int64_t offset = 0;;) {
-    std::string bytes = file.Read(offset, chunk);
+  const std::int64_t chunk = size <= 4 * kChunk ? size : kChunk;
+  for (std::int64_t offset = 0; offset < size;) {
+    std::string bytes =
+        file.Read(offset, std::min<std::int64_t>(chunk, size - offset));
     if (bytes.empty()) break;
     offset += static_cast<std::int64_t>(bytes.size());
     if (!splitter.Feed(bytes)) return;

@@ -65,7 +65,7 @@ Store::RewriteNumbers Store::RewriteDatabank(const std::string& databank,
   // once; when another program took it since the wait, wait again.
   std::unique_ptr<platform::OpenFile> swap_copy;
   for (;;) {
-    swap = AllocateSwapFor(databank, hold.file());
+    swap = AllocateSwapFor(databank, path, hold.file());
     if (hold.file() == nullptr) return numbers;  // a removal from no file
     try {
       swap_copy = platform_.LinkOrCopy(*hold.file(), swap);

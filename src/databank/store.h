@@ -210,9 +210,14 @@ class Store {
   // that no cache of any process takes the new content for the old.
   static void MoveTimeOn(platform::OpenFile& file,
                          const platform::FileIdentity& before);
-  // AllocateSwap for a rewrite of the held file `held` (nullptr: none).
+  // AllocateSwap for a rewrite of the file `held` (nullptr: none) that this
+  // process holds for the databank at `path`.
   std::string AllocateSwapFor(const std::string& databank,
+                              const std::string& path,
                               platform::OpenFile* held);
+  // Whether the held file still stands at `path` (a program that takes no
+  // lock may have moved it away).
+  bool HeldAtPath(const std::string& path, platform::OpenFile* held);
   // What the time-out does with a swap file no one removed: deletes it when
   // it holds nothing the databank lacks, else keeps it aside. Gives the name
   // it was kept under, or an empty text when it was deleted.

@@ -51,13 +51,20 @@ std::string KeptName(const std::string& swap, const platform::ClockReading& now,
 }  // namespace
 
 std::string Store::AllocateSwap(const std::string& databank) {
-  if (held_.empty()) return AllocateSwapFor(databank, nullptr);
-  HeldFile* held = FindHeld(ResolveDatabankPath(databank));
-  return AllocateSwapFor(databank,
+  if (held_.empty()) return AllocateSwapFor(databank, "", nullptr);
+  const std::string path = ResolveDatabankPath(databank);
+  HeldFile* held = FindHeld(path);
+  return AllocateSwapFor(databank, path,
                          held == nullptr ? nullptr : held->file.get());
 }
 
+bool Store::HeldAtPath(const std::string& path, platform::OpenFile* held) {
+  return held != nullptr &&
+         platform_.Stat(path).identity.SameFile(held->Status().identity);
+}
+
 std::string Store::AllocateSwapFor(const std::string& databank,
+                                   const std::string& path,
                                    platform::OpenFile* held) {
   const std::string file_part = platform_.ListedName(databank).value_or("");
   const std::string swap =
@@ -68,9 +75,12 @@ std::string Store::AllocateSwapFor(const std::string& databank,
   for (;;) {
     const platform::FileStatus found = platform_.Stat(swap);
     if (!IsFile(found)) break;
-    if (held != nullptr && found.identity.SameFile(held->Status().identity)) {
-      // Another name of the very databank this process holds locked: a
-      // rewrite of ours died before it removed it. Nothing can be lost.
+    const bool ours =
+        held != nullptr && found.identity.SameFile(held->Status().identity);
+    if (ours && HeldAtPath(path, held)) {
+      // A second name of the databank this process holds locked, which
+      // still stands at its path: a rewrite of ours died before it removed
+      // it. Nothing can be lost.
       platform_.Delete(swap);
       continue;
     }
@@ -81,12 +91,14 @@ std::string Store::AllocateSwapFor(const std::string& databank,
       last_line = std::nearbyint(now);
       if (log_on_) WriteDatabankLog(log_lines::SwapWaiting(swap));
     }
-    if (platform_.InUse(swap)) {
-      // A live rewrite holds it and removes it when done, however long it
-      // takes; the time-out counts only once no one holds it.
+    // A live rewrite holds its swap file locked and removes it when done,
+    // however long it takes: the time-out counts only once no one holds it.
+    // (The lock this process holds on its own databank says nothing.)
+    if (!ours && platform_.InUse(swap)) {
       wait_start = now;
     } else if (std::fabs(now - wait_start) > kSwapTimeout) {
-      const std::string aside = SettleLeftSwap(swap, held);
+      const std::string aside =
+          SettleLeftSwap(swap, HeldAtPath(path, held) ? held : nullptr);
       WriteDatabankLog(log_lines::SwapTimeout(swap));
       if (!aside.empty()) WriteDatabankLog(log_lines::SwapKept(swap, aside));
       continue;
@@ -103,7 +115,7 @@ std::string Store::SettleLeftSwap(const std::string& swap,
   // a swap file left behind is not known to come from the databank that
   // finds it, and it may be the only copy of the one it came from: it is
   // deleted only when it holds nothing more than an empty file or exactly
-  // what the held databank holds.
+  // what the held databank, still at its path, holds.
   const platform::FileStatus found = platform_.Stat(swap);
   bool nothing_lost = found.length == 0;
   if (!nothing_lost && held != nullptr &&

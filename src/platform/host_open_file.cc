@@ -149,10 +149,13 @@ std::unique_ptr<OpenFile> HostPlatform::OpenLocked(const std::string& path,
       fd = OpenRegular(file.host.host_path, file.windows,
                        access | (create ? O_CREAT : 0), "cannot open", &st);
     } catch (const Error&) {
+      // Without `create`, only a regular file is wanted: one that is gone
+      // since it was found, or a folder, is none.
       struct stat now;
-      if (!create && ::stat(file.host.host_path.c_str(), &now) != 0 &&
-          IsMissing(errno)) {
-        return nullptr;  // gone since it was found
+      if (!create && (::stat(file.host.host_path.c_str(), &now) != 0
+                          ? IsMissing(errno)
+                          : !S_ISREG(now.st_mode))) {
+        return nullptr;
       }
       throw;
     }

@@ -85,11 +85,11 @@ class PlatformWrapper : public Platform {
   }
   std::unique_ptr<OpenFile> OpenLocked(const std::string& path, LockMode mode,
                                        bool create) override {
-    return target_.OpenLocked(path, mode, create);
+    return Wrap(target_.OpenLocked(path, mode, create));
   }
   std::unique_ptr<OpenFile> CreateBeside(OpenFile& beside,
                                          const std::string& name) override {
-    return target_.CreateBeside(OpenFileWrapper::Unwrap(beside), name);
+    return Wrap(target_.CreateBeside(OpenFileWrapper::Unwrap(beside), name));
   }
   void DeleteBeside(OpenFile& beside, const std::string& name) override {
     target_.DeleteBeside(OpenFileWrapper::Unwrap(beside), name);
@@ -100,7 +100,7 @@ class PlatformWrapper : public Platform {
   }
   std::unique_ptr<OpenFile> LinkOrCopy(OpenFile& file,
                                        const std::string& to) override {
-    return target_.LinkOrCopy(OpenFileWrapper::Unwrap(file), to);
+    return Wrap(target_.LinkOrCopy(OpenFileWrapper::Unwrap(file), to));
   }
   bool InUse(const std::string& path) override { return target_.InUse(path); }
   FileNumbers& file_numbers() override { return target_.file_numbers(); }
@@ -122,7 +122,19 @@ class PlatformWrapper : public Platform {
   }
   void ProcessPendingEvents() override { target_.ProcessPendingEvents(); }
 
+ protected:
+  // Every open file this platform hands out passes here: a test double
+  // wraps it (in an OpenFileWrapper) to watch or stop its calls.
+  virtual std::unique_ptr<OpenFile> WrapOpenFile(
+      std::unique_ptr<OpenFile> file) {
+    return file;
+  }
+
  private:
+  std::unique_ptr<OpenFile> Wrap(std::unique_ptr<OpenFile> file) {
+    return file == nullptr ? nullptr : WrapOpenFile(std::move(file));
+  }
+
   Platform& target_;
 };
 

@@ -8,6 +8,7 @@
 namespace databank_test {
 namespace {
 
+using ::testing::Contains;
 using ::testing::ElementsAre;
 
 constexpr char kLocatorPath[] = "C:\\FileLoc";
@@ -65,7 +66,10 @@ TEST_F(InitTest, ALaterRunTakesTheLocatorsValueAndWritesNothing) {
   EXPECT_EQ(LogLines()[2], "12-11-2026 14:03:27|    ");
 }
 
-TEST_F(InitTest, AnEmptyValueIsRemovedThroughTheCurrentDrivesRoot) {
+// The line is not removed through a swap file in an unsettled place (the
+// root of the current drive, where the user may not write): the
+// initialisation's own write replaces it once the directory is settled.
+TEST_F(InitTest, AnEmptyValueIsReplacedOnceTheDirectoryIsSettled) {
   WriteFile(kLocatorPath, "Other=1\r\nTemporary path=\r\n");
   SetEnvironment("TEMP", "C:\\Temp");
   ChangeDirectory("C:\\Program");
@@ -73,10 +77,10 @@ TEST_F(InitTest, AnEmptyValueIsRemovedThroughTheCurrentDrivesRoot) {
   store().ResolveDatabankPath("x");
   EXPECT_EQ(store().DatabankTempDir(), "C:\\Temp");
   EXPECT_EQ(ReadFile(kLocatorPath), "Other=1\r\nTemporary path=C:\\Temp\r\n");
-  EXPECT_EQ(LogTexts()[1],
-            "Database [C:\\FileLoc] ==>> allocated swap "
-            "[\\DSP.Root.FileLoc.TMP]");
+  EXPECT_THAT(LogTexts(), Contains("Database [C:\\FileLoc] ==>> allocated swap "
+                                   "[C:\\Temp\\DSP.Root.FileLoc.TMP]"));
   EXPECT_FALSE(FileExists("C:\\DSP.Root.FileLoc.TMP"));
+  EXPECT_FALSE(FileExists("C:\\Temp\\DSP.Root.FileLoc.TMP"));
 }
 
 TEST_F(InitTest, TheFirstOperationLogsTheInitialisationFirst) {
@@ -108,7 +112,7 @@ TEST_F(InitTest, TheLocatorResolvesToItselfAndRunsTheInitialisation) {
 
 TEST_F(InitTest, ALocatorThatCannotBeWrittenStopsTheFirstOperation) {
   SetEnvironment("TEMP", "C:\\Temp");
-  probe().before_append = [](const std::string& path, const std::string&) {
+  probe().before_write_lock = [](const std::string& path) {
     if (path == kLocatorPath) {
       throw platform::Error("cannot open", kLocatorPath, "Read-only");
     }
@@ -116,7 +120,7 @@ TEST_F(InitTest, ALocatorThatCannotBeWrittenStopsTheFirstOperation) {
   EXPECT_THROW(store().Query("People", "Name"), platform::Error);
   EXPECT_EQ(store().DatabankTempDir(), "C:\\Temp");
   EXPECT_EQ(store().RunPath(), "");
-  probe().before_append = nullptr;
+  probe().before_write_lock = nullptr;
   store().ResolveDatabankPath("Other");
   EXPECT_FALSE(FileExists(kLocatorPath));  // not tried again
 }
@@ -126,9 +130,11 @@ TEST_F(InitTest, AnUnreadableLocatorIsTriedAgainAtTheNextOperation) {
   bool fail = true;
   struct FailingReads : platform::PlatformWrapper {
     using PlatformWrapper::PlatformWrapper;
-    std::string ReadAll(const std::string& path) override {
+    std::unique_ptr<platform::OpenFile> OpenLocked(const std::string& path,
+                                                   platform::LockMode mode,
+                                                   bool create) override {
       if (*fail) throw platform::Error("cannot read", path, "I/O error");
-      return PlatformWrapper::ReadAll(path);
+      return PlatformWrapper::OpenLocked(path, mode, create);
     }
     bool* fail = nullptr;
   } failing(platform());

@@ -140,10 +140,12 @@ TEST_F(QueryTest, AFileThatVanishesWhileReadCountsAsNotFound) {
   // Another program deletes the file between its status and its reading.
   struct VanishingPlatform : platform::PlatformWrapper {
     using PlatformWrapper::PlatformWrapper;
-    std::string ReadAll(const std::string& path) override {
+    std::unique_ptr<platform::OpenFile> OpenLocked(const std::string& path,
+                                                   platform::LockMode mode,
+                                                   bool create) override {
       if (!host.empty()) std::remove(host.c_str());
       host.clear();
-      return PlatformWrapper::ReadAll(path);
+      return PlatformWrapper::OpenLocked(path, mode, create);
     }
     std::string host;
   } vanishing(platform());

@@ -41,6 +41,49 @@ void ProbePlatform::Sleep(std::chrono::milliseconds duration) {
   if (after_sleep) after_sleep();
 }
 
+namespace {
+
+// An open file that reports its reads and writes to the probe's hooks.
+class ProbeFile final : public platform::OpenFileWrapper {
+ public:
+  ProbeFile(std::unique_ptr<platform::OpenFile> inner, ProbePlatform& probe)
+      : OpenFileWrapper(std::move(inner)), probe_(probe) {}
+
+  std::string Read(std::int64_t offset, std::int64_t count) override {
+    ++probe_.reads;
+    std::string bytes = OpenFileWrapper::Read(offset, count);
+    if (probe_.after_read_all) probe_.after_read_all(path());
+    return bytes;
+  }
+  void Write(std::int64_t offset, const std::string& bytes) override {
+    if (probe_.before_append) probe_.before_append(path(), bytes);
+    OpenFileWrapper::Write(offset, bytes);
+  }
+  void Append(const std::string& bytes) override {
+    if (probe_.before_append) probe_.before_append(path(), bytes);
+    OpenFileWrapper::Append(bytes);
+  }
+
+ private:
+  ProbePlatform& probe_;
+};
+
+}  // namespace
+
+std::unique_ptr<platform::OpenFile> ProbePlatform::OpenLocked(
+    const std::string& path, platform::LockMode mode, bool create) {
+  ++opens;
+  if (mode == platform::LockMode::kExclusive && before_write_lock) {
+    before_write_lock(path);
+  }
+  return PlatformWrapper::OpenLocked(path, mode, create);
+}
+
+std::unique_ptr<platform::OpenFile> ProbePlatform::WrapOpenFile(
+    std::unique_ptr<platform::OpenFile> file) {
+  return std::make_unique<ProbeFile>(std::move(file), *this);
+}
+
 StoreTest::StoreTest() : probe_(platform()), store_(probe_) {
   MakeFolder(kTemp);
   WriteFile(databank::kLocator, "Temporary path=C:\\Temp\r\n");

@@ -28,18 +28,31 @@ class ProbePlatform final : public platform::PlatformWrapper {
   void Append(const std::string& path, const std::string& bytes) override;
   std::optional<std::string> ListedName(const std::string& path) override;
   void Sleep(std::chrono::milliseconds duration) override;
+  std::unique_ptr<platform::OpenFile> OpenLocked(const std::string& path,
+                                                 platform::LockMode mode,
+                                                 bool create) override;
 
-  void ResetCounts() { stats = reads = 0; }
+ protected:
+  std::unique_ptr<platform::OpenFile> WrapOpenFile(
+      std::unique_ptr<platform::OpenFile> file) override;
+
+ public:
+  void ResetCounts() { stats = reads = opens = 0; }
 
   int stats = 0;
-  int reads = 0;  // ReadAll and ReadBytes
+  int reads = 0;  // ReadAll, ReadBytes and the reads of open files
+  int opens = 0;  // files opened under a lock
   // When set, Stat reports this whole second as every file's modification
   // time, as a file system of coarse times would.
   std::optional<std::int64_t> frozen_seconds;
   // Run after the call they are named for (before, for before_append); a
-  // hook may throw to make the call fail.
+  // hook may throw to make the call fail. The read and write hooks see the
+  // calls of open files too (after each read; before each write), with the
+  // file's Windows-form path.
   std::function<void(const std::string&)> after_read_all;
   std::function<void(const std::string&, const std::string&)> before_append;
+  // Before a file is opened for writing under a lock.
+  std::function<void(const std::string&)> before_write_lock;
   std::function<void(const std::string&)> after_listed_name;
   std::function<void()> after_sleep;
 };

@@ -13,6 +13,13 @@ constexpr char kBank[] = "C:\\Game\\Bank";
 
 class SupersessionTest : public StoreTest {
  protected:
+  static std::string SetValueWith(databank::Store& store,
+                                  const std::string& databank,
+                                  const std::string& key, std::string value) {
+    store.Set(databank, key, value);
+    return value;
+  }
+
   void SetUp() override {
     // Every write lands in the same whole second, as a fast caller's would.
     probe().frozen_seconds = 1000;
@@ -59,9 +66,27 @@ TEST_F(SupersessionTest, OtherKeysKeepTheirSlots) {
   WriteFile(kBank, "A=1\r\nB=2\r\n");
   store().Query(kBank, "A");
   SetValue(kBank, "B", "3");
-  probe().ResetCounts();
+  // The slot of A stays (it stops answering only because the file changed).
+  int slots_of_a = 0;
+  for (const databank::ValueSlot& slot : store().caches().ReadCache.slots()) {
+    if (slot.Key == "A") ++slots_of_a;
+  }
+  EXPECT_EQ(slots_of_a, 1);
   EXPECT_EQ(store().Query(kBank, "A"), "1");
-  EXPECT_EQ(probe().reads, 0);
+}
+
+// Another process writes the file within the same second, keeping its
+// length: the strong identity in the stamp tells the versions apart.
+TEST_F(SupersessionTest, AChangeWithinTheSecondThatKeepsTheLengthIsSeen) {
+  WriteFile(kBank, "K=1\r\n");
+  EXPECT_EQ(store().Query(kBank, "K"), "1");
+  EXPECT_EQ(SetValue(kBank, "K", "2"), "2");
+  databank::Store other(platform());
+  EXPECT_EQ(SetValueWith(other, kBank, "K", "1"), "1");
+  EXPECT_EQ(store().Query(kBank, "K"), "1");
+  EXPECT_EQ(SetValueWith(other, kBank, "K", "2"), "2");
+  EXPECT_EQ(SetValue(kBank, "K", "1"), "1");
+  EXPECT_EQ(ReadFile(kBank), "K=1\r\n");
 }
 
 // Another program inserts a line between the scan and the in-place write:

@@ -1,5 +1,5 @@
-// Swap paths, the wait for a present swap file, its time-out, and the mend
-// that brings a databank back from its swap file.
+// Swap paths, the wait for a present swap file, its time-out, and what
+// becomes of a swap file left behind.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -15,6 +15,9 @@ using ::testing::ElementsAre;
 
 constexpr char kAnna[] = "C:\\Game\\People\\Anna";
 constexpr char kAnnaSwap[] = "C:\\Temp\\DSP.People.Anna.TMP";
+// Where a time-out at the fixture's clock keeps it.
+constexpr char kAnnaKept[] =
+    "C:\\Temp\\DSP.People.Anna.KEPT-20261211-140334.TMP";
 
 class SwapTest : public StoreTest {
  protected:
@@ -70,18 +73,37 @@ TEST_F(SwapTest, WaitsForTheOwnerToDeleteItsSwapFile) {
   EXPECT_LT(clock().slept(), std::chrono::milliseconds(3100));
 }
 
-TEST_F(SwapTest, TimesOutAfterSevenSecondsAndLogsItEvenWithLoggingOff) {
+// A swap file may be the only copy of some databank of the same folder and
+// file name: after the time-out it is kept aside, and the log says where,
+// with logging off too.
+TEST_F(SwapTest, ATimeOutKeepsTheLeftSwapFileAsideAndLogsItEvenWithLoggingOff) {
   WriteFile(kAnna, "A=1\r\n");
   WriteFile(kAnnaSwap, "left behind\r\n");
   Initialise();
   EXPECT_EQ(store().AllocateSwap(kAnna), kAnnaSwap);
   EXPECT_FALSE(FileExists(kAnnaSwap));
   EXPECT_EQ(ReadFile(kAnna), "A=1\r\n");
+  EXPECT_EQ(ReadFile(kAnnaKept), "left behind\r\n");
   EXPECT_THAT(LogTexts(),
               ElementsAre("!!! Swap conflict [C:\\Temp\\DSP.People.Anna.TMP] "
-                          "TIMEOUT. File removed."));
+                          "TIMEOUT. File removed.",
+                          "!!! Swap conflict [C:\\Temp\\DSP.People.Anna.TMP] "
+                          "File kept as [C:\\Temp\\DSP.People.Anna.KEPT-"
+                          "20261211-140334.TMP]"));
   EXPECT_GT(clock().slept(), std::chrono::seconds(7));
   EXPECT_LT(clock().slept(), std::chrono::milliseconds(7100));
+}
+
+TEST_F(SwapTest, ATimeOutDeletesASwapFileThatHoldsNothingTheDatabankLacks) {
+  for (const char* left : {"", "A=1\r\n"}) {
+    SCOPED_TRACE(left);
+    WriteFile(kAnna, "A=1\r\n");
+    WriteFile(kAnnaSwap, left);
+    Initialise();
+    EXPECT_EQ(SetValue(kAnna, "A", "22"), "22");
+    EXPECT_EQ(ReadFile(kAnna), "A=22\r\n");
+    EXPECT_TRUE(platform().ListFolder(kTemp).empty());
+  }
 }
 
 TEST_F(SwapTest, WithLoggingOnATimeOutShowsAWaitingLineEverySecond) {
@@ -94,10 +116,30 @@ TEST_F(SwapTest, WithLoggingOnATimeOutShowsAWaitingLineEverySecond) {
                   "!!! Swap conflict [C:\\Temp\\DSP.People.Anna.TMP] "
                   "Waiting..."),
             8);
-  ASSERT_EQ(log.size(), 10u);
+  ASSERT_EQ(log.size(), 11u);
   EXPECT_EQ(log[8],
             "!!! Swap conflict [C:\\Temp\\DSP.People.Anna.TMP] TIMEOUT. File "
             "removed.");
+}
+
+// A rewrite of ours holds its swap file locked; another waits for it as
+// long as it lasts, and only then counts its seven seconds.
+TEST_F(SwapTest, ASwapFileHeldByALiveWriterIsWaitedForBeyondSevenSeconds) {
+  WriteFile(kAnna, "A=1\r\n");
+  WriteFile(kAnnaSwap, "a live rewrite's old content\r\n");
+  Initialise();
+  std::unique_ptr<platform::OpenFile> live =
+      platform().OpenLocked(kAnnaSwap, platform::LockMode::kExclusive, false);
+  probe().after_sleep = [&] {
+    if (clock().slept() >= std::chrono::seconds(20)) {
+      std::remove(HostFile(kAnnaSwap).c_str());
+      live.reset();
+    }
+  };
+  EXPECT_EQ(store().AllocateSwap(kAnna), kAnnaSwap);
+  EXPECT_GE(clock().slept(), std::chrono::seconds(20));
+  EXPECT_TRUE(platform().ListFolder(kTemp).empty());
+  EXPECT_TRUE(LogTexts().empty());
 }
 
 TEST_F(SwapTest, EachAllocationWaitsItsOwnSevenSeconds) {
@@ -121,9 +163,10 @@ TEST_F(SwapTest, AWaitAcrossMidnightTimesOutAtOnce) {
   EXPECT_LT(clock().slept(), std::chrono::milliseconds(200));
 }
 
-// A rewrite by another program moved the databank to its swap file and died
-// before it wrote the new file: the swap file is the only copy left.
-TEST_F(SwapTest, ATimeOutBringsTheOnlyCopyBack) {
+// A rewrite by a program that takes no lock moved the databank to its swap
+// file and died before it wrote the new file: the swap file is the only copy
+// left. It is never deleted, and the rewrite works from it.
+TEST_F(SwapTest, ATimeOutKeepsWhatMayBeTheOnlyCopyAside) {
   WriteFile(kAnna, "Name=Anna\r\nFood=5\r\n");
   StartLog();
   bool moved = false;
@@ -135,24 +178,36 @@ TEST_F(SwapTest, ATimeOutBringsTheOnlyCopyBack) {
   store().RemoveEntry(kAnna, "Food");
   EXPECT_EQ(ReadFile(kAnna), "Name=Anna\r\n");
   EXPECT_FALSE(FileExists(kAnnaSwap));
+  EXPECT_EQ(ReadFile(kAnnaKept), "Name=Anna\r\nFood=5\r\n");
   EXPECT_EQ(Count(LogTexts(),
                   "!!! Swap conflict [C:\\Temp\\DSP.People.Anna.TMP] "
                   "TIMEOUT. File removed."),
             1);
 }
 
-TEST_F(SwapTest, AFailedRebuildPutsTheDatabankBack) {
+// A swap file left by a rewrite of another databank of the same swap name
+// never lands in the databank that finds it, not even in a missing one.
+TEST_F(SwapTest, ALeftSwapFileNeverLandsInAnotherDatabank) {
+  WriteFile("C:\\Temp\\DSP.Root..TMP", "Score1=125\r\nScore2=7\r\n");
+  Initialise();
+  store().RemoveEntry("C:\\Nothing", "Foo");
+  EXPECT_FALSE(FileExists("C:\\Nothing"));
+  EXPECT_EQ(ReadFile("C:\\Temp\\DSP.Root..KEPT-20261211-140334.TMP"),
+            "Score1=125\r\nScore2=7\r\n");
+}
+
+TEST_F(SwapTest, AFailedRebuildLeavesTheDatabankAsItWas) {
   WriteFile(kAnna, "Name=Anna\r\nFood=5\r\n");
   Initialise();
   probe().before_append = [&](const std::string& path, const std::string&) {
-    if (path == kAnna)
-      throw platform::Error("cannot write", kAnna, "disk full");
+    if (path != kAnna) throw platform::Error("cannot write", path, "disk full");
   };
   std::string value = "123";
   EXPECT_THROW(store().Set(kAnna, "Food", value), platform::Error);
   probe().before_append = nullptr;
   EXPECT_EQ(ReadFile(kAnna), "Name=Anna\r\nFood=5\r\n");
   EXPECT_TRUE(platform().ListFolder(kTemp).empty());
+  EXPECT_THAT(platform().ListFolder("C:\\Game\\People"), ElementsAre("Anna"));
   EXPECT_EQ(store().Query(kAnna, "Food"), "5");
 }
 

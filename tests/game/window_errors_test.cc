@@ -311,11 +311,13 @@ TEST_F(WindowErrorsTest, AnErrorOfTheStoreEndsOnlyThatEvent) {
   class FailingReads final : public platform::PlatformWrapper {
    public:
     using PlatformWrapper::PlatformWrapper;
-    std::string ReadAll(const std::string& path) override {
+    std::unique_ptr<platform::OpenFile> OpenLocked(const std::string& path,
+                                                   platform::LockMode mode,
+                                                   bool create) override {
       if (armed && Has(text::UpperCase(path), "ANN.PLR")) {
         throw platform::Error("cannot read", path, "Input/output error");
       }
-      return PlatformWrapper::ReadAll(path);
+      return PlatformWrapper::OpenLocked(path, mode, create);
     }
     bool armed = false;
   };

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -73,6 +74,37 @@ class ScriptedPlatform : public platform::PlatformWrapper {
   void Rename(const std::string& from, const std::string& to) override {
     target().Rename(from, to);
     Written(to);
+  }
+
+  void Replace(platform::OpenFile& target,
+               platform::OpenFile& replacement) override {
+    const std::string path = target.path();
+    PlatformWrapper::Replace(target, replacement);
+    Written(path);
+  }
+
+ protected:
+  // Writes through open files are reported like the others.
+  std::unique_ptr<platform::OpenFile> WrapOpenFile(
+      std::unique_ptr<platform::OpenFile> file) override {
+    class Reporting final : public platform::OpenFileWrapper {
+     public:
+      Reporting(std::unique_ptr<platform::OpenFile> inner,
+                ScriptedPlatform& owner)
+          : OpenFileWrapper(std::move(inner)), owner_(owner) {}
+      void Write(std::int64_t offset, const std::string& bytes) override {
+        OpenFileWrapper::Write(offset, bytes);
+        owner_.Written(path());
+      }
+      void Append(const std::string& bytes) override {
+        OpenFileWrapper::Append(bytes);
+        owner_.Written(path());
+      }
+
+     private:
+      ScriptedPlatform& owner_;
+    };
+    return std::make_unique<Reporting>(std::move(file), *this);
   }
 
  private:
