@@ -108,15 +108,20 @@ Store::RewriteNumbers Store::RewriteDatabank(const std::string& databank,
   }
   // From here on the new file is the held one; the old one's lock goes once
   // the swap file, the last name of the old content, is gone.
+  platform::OpenFile& new_file = *staging;
   std::unique_ptr<platform::OpenFile> old_held =
       std::exchange(FindHeld(path)->file, std::move(staging));
   ForgetParsedCopy(path);
+  // The swap file goes at once: a writer killed between the rename and this
+  // leaves it behind holding the previous version, which the next rewrite
+  // must then keep aside.
   try {
     platform_.Delete(swap);
   } catch (const platform::Error&) {
     // Another program's time-out may have taken it away already.
     if (platform_.Stat(swap).exists) throw;
   }
+  new_file.SyncFolder();
   return numbers;
 }
 

@@ -80,6 +80,17 @@ class HostOpenFile final : public OpenFile {
     }
   }
 
+  void SyncFolder() override {
+    // File systems that cannot flush a folder (some network ones) are left
+    // to their own rules.
+    Descriptor folder(::open(HostParent(host_path_).c_str(),
+                             O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (folder.get() < 0) return;
+    if (::fsync(folder.get()) != 0 && errno != EINVAL && errno != EROFS) {
+      throw ErrnoError("cannot write the folder of", windows_, errno);
+    }
+  }
+
   int fd() const { return fd_.get(); }
   const std::string& host_path() const { return host_path_; }
   // After a rename this open file stands at another path.
@@ -108,17 +119,6 @@ HostOpenFile& Host(OpenFile& file) {
 // The Windows form of a file beside another: the same folder, another name.
 std::string WindowsBeside(const std::string& windows, const std::string& name) {
   return windows.substr(0, windows.rfind('\\') + 1) + name;
-}
-
-// Makes a rename in `folder` survive a power cut. File systems that cannot
-// flush a folder (some network ones) are left to their own rules.
-void SyncFolder(const std::string& host_folder, const std::string& windows) {
-  Descriptor folder(
-      ::open(host_folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (folder.get() < 0) return;
-  if (::fsync(folder.get()) != 0 && errno != EINVAL && errno != EROFS) {
-    throw ErrnoError("cannot write the folder of", windows, errno);
-  }
 }
 
 // Copies everything of `from` into `to` in bounded chunks.
@@ -225,7 +225,6 @@ void HostPlatform::Replace(OpenFile& target, OpenFile& replacement) {
                      new_file.path(), errno);
   }
   new_file.Moved(old_file.host_path(), old_file.path());
-  SyncFolder(HostParent(old_file.host_path()), old_file.path());
 }
 
 std::unique_ptr<OpenFile> HostPlatform::LinkOrCopy(OpenFile& file,

@@ -42,6 +42,9 @@ class OpenFile {
   virtual void SetModified(std::int64_t modified_ns) = 0;
   // Flushes the file's content to the disk.
   virtual void Sync() = 0;
+  // Flushes the file's folder, so that a rename that put the file where it
+  // stands survives a power cut.
+  virtual void SyncFolder() = 0;
 };
 
 }  // namespace platform

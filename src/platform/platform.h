@@ -78,8 +78,8 @@ class Platform {
   // Deletes the file `name` in the folder of `beside` when one stands there.
   virtual void DeleteBeside(OpenFile& beside, const std::string& name) = 0;
   // Puts `replacement` (made by CreateBeside of `target`) at the path of
-  // `target` in one atomic rename, and makes the rename durable. Afterwards
-  // `replacement` stands at that path and `target` at none.
+  // `target` in one atomic rename. Afterwards `replacement` stands at that
+  // path and `target` at none; replacement.SyncFolder() makes it durable.
   virtual void Replace(OpenFile& target, OpenFile& replacement) = 0;
   // Gives the content of `file` a second name, `to`: a hard link where the
   // file system allows it, else a new copy, which is then returned open and

@@ -38,6 +38,7 @@ class OpenFileWrapper : public OpenFile {
     inner_->SetModified(modified_ns);
   }
   void Sync() override { inner_->Sync(); }
+  void SyncFolder() override { inner_->SyncFolder(); }
 
  private:
   std::unique_ptr<OpenFile> inner_;

@@ -2,6 +2,7 @@
 #include "veq_machine.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -51,6 +52,41 @@ Outcome Child::Wait() {
   return outcome;
 }
 
+void Child::Kill(int signal) { ::kill(pid_, signal); }
+
+LiveBatch::~LiveBatch() {
+  ::close(to_child_);
+  ::close(from_child_);
+  int status = 0;
+  while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+  }
+}
+
+std::string LiveBatch::Ask(const std::string& line) {
+  const std::string sent = line + "\n";
+  if (::write(to_child_, sent.data(), sent.size()) !=
+      static_cast<ssize_t>(sent.size())) {
+    ADD_FAILURE() << "cannot write to veq batch";
+    return "";
+  }
+  for (;;) {
+    std::size_t end = pending_.find('\n');
+    if (end != std::string::npos) {
+      std::string answer = pending_.substr(0, end);
+      pending_.erase(0, end + 1);
+      return answer;
+    }
+    char buffer[4096];
+    ssize_t n = ::read(from_child_, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      ADD_FAILURE() << "veq batch ended before it answered " << line;
+      return "";
+    }
+    pending_.append(buffer, static_cast<std::size_t>(n));
+  }
+}
+
 VeqMachine::VeqMachine() {
   const char* tmp = std::getenv("TMPDIR");
   std::string pattern =
@@ -88,9 +124,7 @@ Child VeqMachine::Start(const std::vector<std::string>& arguments,
   std::vector<char*> argv;
   for (std::string& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
-  std::vector<char*> envp;
-  for (std::string& entry : environment_) envp.push_back(entry.data());
-  envp.push_back(nullptr);
+  std::vector<char*> envp = Environment();
 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
@@ -105,6 +139,42 @@ Child VeqMachine::Start(const std::vector<std::string>& arguments,
   posix_spawn_file_actions_destroy(&actions);
   if (error != 0) ADD_FAILURE() << "cannot start " << VEQ_EXECUTABLE;
   return Child(pid, out_file, err_file);
+}
+
+std::vector<char*> VeqMachine::Environment() {
+  std::vector<char*> envp;
+  for (std::string& entry : environment_) envp.push_back(entry.data());
+  envp.push_back(nullptr);
+  return envp;
+}
+
+std::unique_ptr<LiveBatch> VeqMachine::StartLive() {
+  int to_child[2], from_child[2];
+  if (::pipe2(to_child, O_CLOEXEC) != 0 ||
+      ::pipe2(from_child, O_CLOEXEC) != 0) {
+    ADD_FAILURE() << "cannot make pipes";
+    return nullptr;
+  }
+  std::string err_file = root_ + "/io/live" + std::to_string(++runs_) + ".err";
+  std::vector<std::string> words{VEQ_EXECUTABLE, "batch"};
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  std::vector<char*> envp = Environment();
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, to_child[0], 0);
+  posix_spawn_file_actions_adddup2(&actions, from_child[1], 1);
+  posix_spawn_file_actions_addopen(&actions, 2, err_file.c_str(),
+                                   O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  pid_t pid = -1;
+  int error = posix_spawn(&pid, VEQ_EXECUTABLE, &actions, nullptr, argv.data(),
+                          envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(to_child[0]);
+  ::close(from_child[1]);
+  if (error != 0) ADD_FAILURE() << "cannot start " << VEQ_EXECUTABLE;
+  return std::make_unique<LiveBatch>(pid, to_child[1], from_child[0]);
 }
 
 Outcome VeqMachine::Veq(const std::vector<std::string>& arguments,

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 #include <sys/types.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -33,11 +34,33 @@ class Child {
         err_file_(std::move(err_file)) {}
   // Waits for the process to end and collects what it wrote.
   Outcome Wait();
+  // Sends a signal (SIGKILL: dies at once, wherever it stands).
+  void Kill(int signal);
 
  private:
   pid_t pid_;
   std::string out_file_;
   std::string err_file_;
+};
+
+// A `veq batch` process that answers one line at a time, for tests that
+// interleave its operations with other processes'.
+class LiveBatch {
+ public:
+  LiveBatch(pid_t pid, int to_child, int from_child)
+      : pid_(pid), to_child_(to_child), from_child_(from_child) {}
+  LiveBatch(const LiveBatch&) = delete;
+  LiveBatch& operator=(const LiveBatch&) = delete;
+  // Ends the batch (end of input) and waits for it.
+  ~LiveBatch();
+  // Sends one JSON line and gives veq's answer line.
+  std::string Ask(const std::string& line);
+
+ private:
+  pid_t pid_;
+  int to_child_;
+  int from_child_;
+  std::string pending_;
 };
 
 class VeqMachine : public ::testing::Test {
@@ -53,6 +76,8 @@ class VeqMachine : public ::testing::Test {
   // Starts veq without waiting for it.
   Child Start(const std::vector<std::string>& arguments,
               const std::string& input);
+  // Starts `veq batch` fed line by line.
+  std::unique_ptr<LiveBatch> StartLive();
 
   // The host path of a Windows-form path on drive C: (exact case, no search).
   std::string HostFile(const std::string& windows_path) const;
@@ -66,6 +91,8 @@ class VeqMachine : public ::testing::Test {
   const std::string& root() const { return root_; }
 
  private:
+  std::vector<char*> Environment();
+
   std::string root_;
   std::vector<std::string> environment_;
   int runs_ = 0;
