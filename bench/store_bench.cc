@@ -2,9 +2,14 @@
 // databanks, each method of Set, and the game's world load, with the literal
 // rescan (read from the first line on every miss) beside it as reference.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
@@ -13,6 +18,7 @@
 #include "databank/store.h"
 #include "literal_query.h"
 #include "platform/host_platform.h"
+#include "ratio_reporter.h"
 
 namespace {
 
@@ -188,6 +194,100 @@ void BM_SetRewrite(benchmark::State& state) {
 }
 BENCHMARK(BM_SetRewrite);
 
+// --- Floors: what any store must do at least, with the host's own calls.
+
+// A cache hit's floor: the one status call of the file.
+void BM_StatFloor(benchmark::State& state) {
+  const std::string host = machine->Host(kSmall);
+  struct stat st;
+  for (auto _ : state) benchmark::DoNotOptimize(::stat(host.c_str(), &st));
+}
+BENCHMARK(BM_StatFloor);
+
+// The world load's floor: one read of the file and one status call a key.
+void BM_WorldLoadFloor(benchmark::State& state) {
+  const int cells = static_cast<int>(state.range(0));
+  const std::string host = machine->Host(kWorld);
+  for (auto _ : state) {
+    std::ifstream in(host, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    benchmark::DoNotOptimize(bytes.data());
+    struct stat st;
+    for (int cell = 1; cell <= cells; ++cell) {
+      benchmark::DoNotOptimize(::stat(host.c_str(), &st));
+    }
+  }
+}
+BENCHMARK(BM_WorldLoadFloor)->Arg(kWorldCells)->Unit(benchmark::kMillisecond);
+
+// An append's floor: a status call, then open, write one line, close.
+void BM_SetAppendFloor(benchmark::State& state) {
+  const std::string bank = "C:\\Bench\\AppendFloor";
+  const std::string start = StoreMachine::Lines("Key", 1000);
+  machine->platform().WriteAll(bank, start);
+  const std::string host = machine->Host(bank);
+  int i = 0;
+  for (auto _ : state) {
+    if (++i % 200 == 0) {
+      state.PauseTiming();
+      machine->platform().WriteAll(bank, start);
+      state.ResumeTiming();
+    }
+    struct stat st;
+    ::stat(host.c_str(), &st);
+    const std::string line = "New" + std::to_string(i) + "=5\r\n";
+    int fd = ::open(host.c_str(), O_WRONLY | O_APPEND);
+    benchmark::DoNotOptimize(::write(fd, line.data(), line.size()));
+    ::close(fd);
+  }
+}
+BENCHMARK(BM_SetAppendFloor);
+
+// An in-place write's floor: a status call, then open, write the value's
+// bytes where they stand, close.
+void BM_SetInscribeFloor(benchmark::State& state) {
+  const std::string bank = "C:\\Bench\\InscribeFloor";
+  machine->platform().WriteAll(bank, StoreMachine::Lines("Key", 1000));
+  const std::string host = machine->Host(bank);
+  int i = 0;
+  for (auto _ : state) {
+    struct stat st;
+    ::stat(host.c_str(), &st);
+    const char* value = ++i % 2 == 0 ? "Water" : "Sands";
+    int fd = ::open(host.c_str(), O_WRONLY);
+    benchmark::DoNotOptimize(::pwrite(fd, value, 5, 7000));
+    ::close(fd);
+  }
+}
+BENCHMARK(BM_SetInscribeFloor);
+
+// A crash-safe rewrite's floor: read the file, write the new content to a
+// file beside it, flush it, rename it over the old one, flush the folder.
+void BM_SetRewriteFloor(benchmark::State& state) {
+  const std::string bank = "C:\\Bench\\RewriteFloor";
+  const std::string start = StoreMachine::Lines("Key", 1000);
+  const std::string host = machine->Host(bank);
+  const std::string staging = host + ".new";
+  const std::string folder = host.substr(0, host.rfind('/'));
+  for (auto _ : state) {
+    state.PauseTiming();
+    machine->platform().WriteAll(bank, start);
+    state.ResumeTiming();
+    std::ifstream in(host, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    bytes += "500Key=A much longer land\r\n";
+    int fd = ::open(staging.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    benchmark::DoNotOptimize(::write(fd, bytes.data(), bytes.size()));
+    ::fsync(fd);
+    ::close(fd);
+    ::rename(staging.c_str(), host.c_str());
+    int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+    ::fsync(dir);
+    ::close(dir);
+  }
+}
+BENCHMARK(BM_SetRewriteFloor);
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -195,7 +295,17 @@ int main(int argc, char** argv) {
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   StoreMachine store_machine;
   machine = &store_machine;
-  benchmark::RunSpecifiedBenchmarks();
+  bench::RatioReporter reporter({
+      {"BM_QueryFromCache", "BM_StatFloor"},
+      {"BM_QueryMiss/1000", "BM_QueryMissLiteralRescan/1000"},
+      {"BM_QueryMiss/65000", "BM_QueryMissLiteralRescan/65000"},
+      {"BM_WorldLoad/65280", "BM_WorldLoadFloor/65280"},
+      {"BM_WorldLoad/16320", "BM_WorldLoadLiteralRescan/16320"},
+      {"BM_SetAppend", "BM_SetAppendFloor"},
+      {"BM_SetInscribe", "BM_SetInscribeFloor"},
+      {"BM_SetRewrite", "BM_SetRewriteFloor"},
+  });
+  benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
   return 0;
 }

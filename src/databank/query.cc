@@ -49,14 +49,28 @@ std::string Store::Query(const std::string& databank, const std::string& key) {
   {
     platform::FileNumber file(platform_.file_numbers());
     file_number = file.number();
-    vanished = !ReadDatabank(path, [&](DatabankLines& lines) {
-      read_stamp = StampOf(lines.status());
-      if (std::optional<FoundEntry> entry =
-              lines.FindKey(text::UpperCase(trimmed_key))) {
+    const std::string upper_key = text::UpperCase(trimmed_key);
+    // A copy of the very version the status call saw answers without
+    // opening the file: it was read whole under a lock, and every write of
+    // ours moves the file's identity on, so the copy is that whole version
+    // (at worst the one a write now under way is replacing).
+    std::shared_ptr<const ParsedFile> kept =
+        held_.empty() ? parsed_files_.Find(path, status.identity) : nullptr;
+    if (kept != nullptr) {
+      read_stamp = stamp;
+      if (const CopiedLine* line = kept->FindKey(upper_key)) {
         found = true;
-        value = std::move(entry->value);
+        value = text::Trim(kept->Text(*line).substr(line->equals));
       }
-    });
+    } else {
+      vanished = !ReadDatabank(path, [&](DatabankLines& lines) {
+        read_stamp = StampOf(lines.status());
+        if (std::optional<FoundEntry> entry = lines.FindKey(upper_key)) {
+          found = true;
+          value = std::move(entry->value);
+        }
+      });
+    }
   }
   std::string cached_stamp = read_stamp;
   // The entry without a value is removed through a rewrite, whose swap file

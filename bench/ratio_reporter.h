@@ -1,0 +1,57 @@
+// A console reporter that, once every benchmark has run, prints each
+// benchmark's ratio to its floor or reference measured in the same run: the
+// ratios hold on any machine, where the times hold only on this one.
+#ifndef KORVAN_BENCH_RATIO_REPORTER_H_
+#define KORVAN_BENCH_RATIO_REPORTER_H_
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace bench {
+
+struct Ratio {
+  std::string benchmark;  // as Google Benchmark names it ("BM_Load/100")
+  std::string floor;      // the floor or reference it is measured against
+};
+
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  explicit RatioReporter(std::vector<Ratio> ratios)
+      : ratios_(std::move(ratios)) {}
+
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& run : runs) {
+      if (run.error_occurred || run.run_type != Run::RT_Iteration) continue;
+      cpu_[run.benchmark_name()] = run.GetAdjustedCPUTime();
+    }
+  }
+
+  void Finalize() override {
+    ConsoleReporter::Finalize();
+    std::printf("\nRatios to the floor or reference of the same run (CPU):\n");
+    for (const Ratio& ratio : ratios_) {
+      auto measured = cpu_.find(ratio.benchmark);
+      auto floor = cpu_.find(ratio.floor);
+      if (measured == cpu_.end() || floor == cpu_.end() || floor->second <= 0) {
+        continue;  // not run this time (a filter)
+      }
+      std::printf("  %-44s / %-36s = %8.2f\n", ratio.benchmark.c_str(),
+                  ratio.floor.c_str(), measured->second / floor->second);
+    }
+    std::fflush(stdout);
+  }
+
+ private:
+  std::vector<Ratio> ratios_;
+  std::map<std::string, double> cpu_;
+};
+
+}  // namespace bench
+
+#endif  // KORVAN_BENCH_RATIO_REPORTER_H_
