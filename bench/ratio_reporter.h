@@ -41,7 +41,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
       if (measured == cpu_.end() || floor == cpu_.end() || floor->second <= 0) {
         continue;  // not run this time (a filter)
       }
-      std::printf("  %-44s / %-36s = %8.2f\n", ratio.benchmark.c_str(),
+      std::printf("  %-44s / %-36s = %8.3g\n", ratio.benchmark.c_str(),
                   ratio.floor.c_str(), measured->second / floor->second);
     }
     std::fflush(stdout);

@@ -157,10 +157,31 @@ int LockWhole(int fd, LockMode mode) {
   lock.l_whence = SEEK_SET;
   lock.l_start = 0;
   lock.l_len = 0;  // to the end, however far the file grows
-  while (::fcntl(fd, F_OFD_SETLKW, &lock) != 0) {
-    if (errno != EINTR) return errno;
+  int command = F_OFD_SETLKW;
+  while (::fcntl(fd, command, &lock) != 0) {
+    if (errno == EINTR) continue;
+    // A file system without locks of open files takes the classic record
+    // locks of the process, which its servers forward the same way.
+    if (errno == EINVAL && command == F_OFD_SETLKW) {
+      command = F_SETLKW;
+      continue;
+    }
+    return errno;
   }
   return 0;
+}
+
+bool LockedByOther(int fd) {
+  struct flock lock = {};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  if (::fcntl(fd, F_OFD_GETLK, &lock) != 0) {
+    lock = {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    if (::fcntl(fd, F_GETLK, &lock) != 0) return false;
+  }
+  return lock.l_type != F_UNLCK;
 }
 
 bool StillAtPath(int fd, const std::string& host_path) {

@@ -82,6 +82,9 @@ class HeldLocks {
 // conflicting ones. Gives the error number when the file system refuses
 // locks, 0 once the lock is held.
 int LockWhole(int fd, LockMode mode);
+// Whether another open file (of any process, or any computer on a network
+// file system) holds a lock on the file.
+bool LockedByOther(int fd);
 
 // Whether the open file is still the one at `host_path`.
 bool StillAtPath(int fd, const std::string& host_path);

@@ -272,11 +272,7 @@ bool HostPlatform::InUse(const std::string& path) {
   Descriptor fd(
       ::open(file.host.host_path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
   if (fd.get() < 0) return false;
-  struct flock lock = {};
-  lock.l_type = F_WRLCK;
-  lock.l_whence = SEEK_SET;
-  if (::fcntl(fd.get(), F_OFD_GETLK, &lock) != 0) return false;
-  return lock.l_type != F_UNLCK;
+  return LockedByOther(fd.get());
 }
 
 }  // namespace platform
