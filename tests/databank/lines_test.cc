@@ -57,14 +57,16 @@ struct SplitCase {
   std::vector<std::pair<std::int64_t, std::string>> lines;  // begin, text
 };
 
-// Splits `bytes` fed in chunks of `chunk` bytes (0: in one piece).
+// Splits `bytes` fed in chunks of `chunk` bytes (0: in one piece); the
+// lines' texts go to `texts`.
 std::vector<databank::ScannedLine> Split(const std::string& bytes,
                                          std::size_t chunk,
                                          std::vector<std::string>& texts) {
   std::vector<databank::ScannedLine> lines;
   databank::LineSplitter splitter([&](const databank::ScannedLine& line) {
-    lines.push_back(line);
     texts.emplace_back(line.text);
+    lines.push_back(line);
+    lines.back().text = {};  // valid only during the visit: see `texts`
     return true;
   });
   if (chunk == 0) chunk = bytes.size() + 1;
@@ -145,7 +147,8 @@ TEST(LinesTest, ALineLongerThanAScanKeepsItsFlagsAndItsStart) {
   EXPECT_TRUE(lines[0].truncated);
   EXPECT_EQ(lines[0].length, static_cast<std::int64_t>(line.size()));
   EXPECT_EQ(texts[0].size(), static_cast<std::size_t>(databank::kMaxLineText));
-  EXPECT_EQ(lines[0].key_text(), "Big");
+  EXPECT_EQ(lines[0].equals, 4);
+  EXPECT_EQ(texts[0].substr(0, 3), "Big");
   EXPECT_FALSE(lines[0].value_blank);
   EXPECT_EQ(lines[1].begin, static_cast<std::int64_t>(line.size()) + 3);
   EXPECT_EQ(texts[1], "Next=1");
