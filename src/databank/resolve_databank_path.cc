@@ -12,8 +12,11 @@ std::string Store::ResolveDatabankPath(const std::string& name) {
   if (!no_caching_ && name == memo_name_) {
     return memo_path_;
   }
-  // A program's directory on a network share ("\\server\share\...") is
-  // taken like any other: the name is put after it unchanged.
+  // A program's directory on a network share ("\\server\share\Prog") is
+  // taken like any other: a relative name lies in it, on the share, and
+  // nothing (no temporary directory) is put in front of the path. Every
+  // name without ":" is relative, a network path too, whatever it begins
+  // with: databanks on a share are named through a drive letter.
   std::string path = !run_path_.empty() && !text::Contains(name, ":")
                          ? run_path_ + "\\" + name
                          : name;

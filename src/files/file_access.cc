@@ -11,7 +11,7 @@ FileAccess::FileAccess(platform::Platform& platform, databank::Store& store)
     : platform_(platform), store_(store) {}
 
 std::string FileAccess::LogPath(const std::string& log_name) {
-  std::string path = text::Contains(log_name, ":")
+  std::string path = IsFullFileName(log_name)
                          ? log_name
                          : platform_.ProgramDirectory() + "\\" + log_name;
   if (!text::Contains(path, ".")) path += ".log";

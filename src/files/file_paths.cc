@@ -9,16 +9,23 @@ namespace {
 constexpr char kTemporaryPathKey[] = "Temporary path";
 constexpr char kInitialisedLine[] =
     "Innitialized interface file access with tempdir [";
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
 }  // namespace
+
+bool IsFullFileName(std::string_view name) {
+  return text::Contains(name, ":") ||
+         (name.size() >= 2 && IsSeparator(name[0]) && IsSeparator(name[1]));
+}
 
 std::string FileAccess::ResolveFilePath(const std::string& name) {
   if (name == memo_name_) return memo_path_;
   if (temp_dir_.empty() && !initialising_) InitFileAccess();
-  // The platform gives the program's directory with its drive, so a path
-  // formed here never begins with "\" and is used as it stands.
-  std::string path = text::Contains(name, ":")
-                         ? name
-                         : platform_.ProgramDirectory() + "\\" + name;
+  // The platform gives the program's directory with its drive or share, so
+  // a path formed here is full and used as it stands: a relative name lies
+  // in the program's directory also when that is on a share.
+  std::string path =
+      IsFullFileName(name) ? name : platform_.ProgramDirectory() + "\\" + name;
   memo_name_ = name;
   memo_path_ = path;
   return path;

@@ -1,10 +1,11 @@
-// Windows-form paths over the drives folder: parsing, case-blind lookup and
-// the way back from host paths.
+// Windows-form paths over the drives folder: parsing, drive letters and
+// network shares, case-blind lookup and the way back from host paths.
 #include "platform/host_paths.h"
 
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -18,6 +19,10 @@ namespace platform {
 namespace {
 
 constexpr char kHostRootDrive = 'Z';
+// The folder of the drives folder that holds <server>/<share>.
+constexpr char kSharesFolderName[] = "unc";
+constexpr char kNoShare[] =
+    "a network path names a server and a share (\\\\server\\share\\...)";
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
@@ -38,19 +43,67 @@ void AddNames(std::string_view rest, std::vector<std::string>& names) {
   }
 }
 
+// The first name of `rest` after any separators; removes both from `rest`.
+std::string_view TakeName(std::string_view& rest) {
+  while (!rest.empty() && IsSeparator(rest.front())) rest.remove_prefix(1);
+  std::size_t end = 0;
+  while (end < rest.size() && !IsSeparator(rest[end])) ++end;
+  std::string_view name = rest.substr(0, end);
+  rest.remove_prefix(end);
+  return name;
+}
+
+// Server and share of "\\server\share\rest" (any separators), `rest` left
+// with what follows them.
+void ParseShare(std::string_view& rest, const std::string& shown,
+                WindowsPath& result) {
+  std::string_view server = TakeName(rest);
+  std::string_view share = TakeName(rest);
+  if (server == "?" || server == ".") {
+    throw Error("cannot use the path", shown, "device paths are not supported");
+  }
+  for (std::string_view name : {server, share}) {
+    if (name.empty() || name == "." || name == "..") {
+      throw Error("cannot use the path", shown, kNoShare);
+    }
+  }
+  result.drive = WindowsPath::kNetwork;
+  result.server = server;
+  result.share = share;
+}
+
 std::string Join(const std::vector<std::string>& names, std::size_t from,
-                 char separator) {
+                 std::size_t to, char separator) {
   std::string out;
-  for (std::size_t i = from; i < names.size(); ++i) {
+  for (std::size_t i = from; i < to; ++i) {
     if (i > from) out += separator;
     out += names[i];
   }
   return out;
 }
 
+// A name in a host folder: "/name" in the root, "folder/name" elsewhere.
+std::string Child(const std::string& folder, const std::string& name) {
+  return (folder == "/" ? "" : folder) + "/" + name;
+}
+
 bool HostExists(const std::string& host_path) {
   struct stat st;
   return ::lstat(host_path.c_str(), &st) == 0;
+}
+
+// The names in a host folder, in byte order; none when it cannot be listed.
+std::vector<std::string> ListNames(const std::string& folder) {
+  std::vector<std::string> names;
+  std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.c_str()),
+                                          &::closedir);
+  if (!dir) return names;
+  while (dirent* entry = ::readdir(dir.get())) {
+    std::string name = entry->d_name;
+    if (name != "." && name != "..") names.push_back(std::move(name));
+  }
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 // The entry of `folder` whose name matches `name` without regard to case;
@@ -70,24 +123,80 @@ std::string FindCaseBlind(const std::string& folder, const std::string& name) {
   return best;
 }
 
+// Follows `names` down from the host folder `host` ("" for the root), each
+// name as given when it exists, else matched without regard to case. `host`
+// becomes the path of the names found followed by the others as given; the
+// result is how many were found.
+std::size_t Follow(std::string& host, const std::vector<std::string>& names) {
+  std::size_t i = 0;
+  for (; i < names.size(); ++i) {
+    std::string candidate = host + "/" + names[i];
+    if (HostExists(candidate)) {
+      host = std::move(candidate);
+      continue;
+    }
+    std::string match = FindCaseBlind(host, names[i]);
+    if (match.empty()) break;
+    host += "/" + match;
+  }
+  const std::size_t found = i;
+  for (; i < names.size(); ++i) host += "/" + names[i];
+  return found;
+}
+
 bool StartsWithNames(const std::vector<std::string>& names,
                      const std::vector<std::string>& prefix) {
   if (prefix.size() > names.size()) return false;
-  for (std::size_t i = 0; i < prefix.size(); ++i) {
-    if (names[i] != prefix[i]) return false;
-  }
+  return std::equal(prefix.begin(), prefix.end(), names.begin());
+}
+
+// The real path of a host folder as names; false when it cannot be reached.
+bool RealFolder(const std::string& host_folder,
+                std::vector<std::string>& names) {
+  char real[PATH_MAX];
+  if (::realpath(host_folder.c_str(), real) == nullptr) return false;
+  names = SplitHostPath(real);
   return true;
+}
+
+// The real form of a host path: its longest part that exists, with symbolic
+// links resolved, followed by the names that do not exist as given.
+std::vector<std::string> RealNames(const std::vector<std::string>& names) {
+  for (std::size_t keep = names.size();; --keep) {
+    std::vector<std::string> real;
+    if (RealFolder("/" + Join(names, 0, keep, '/'), real)) {
+      real.insert(real.end(), names.begin() + keep, names.end());
+      return real;
+    }
+    if (keep == 0) return names;
+  }
+}
+
+// A drive letter's folder in the drives folder: one small letter, but z.
+bool IsDriveFolderName(const std::string& name) {
+  return name.size() == 1 && name[0] >= 'a' && name[0] < 'z';
 }
 
 }  // namespace
 
+std::string WindowsPath::Root() const {
+  if (network()) return "\\\\" + server + "\\" + share;
+  return std::string(1, drive) + ":";
+}
+
 std::string WindowsPath::Text() const {
-  return std::string(1, drive) + ":\\" + Join(names, 0, '\\');
+  return Root() + "\\" + Join(names, 0, names.size(), '\\');
 }
 
 std::string WindowsPath::Folder() const {
-  if (names.empty()) return std::string(1, drive) + ":";
-  return Text();
+  return names.empty() ? Root() : Text();
+}
+
+bool WindowsPath::SameRoot(const WindowsPath& other) const {
+  if (network() != other.network()) return false;
+  if (!network()) return drive == other.drive;
+  return text::UpperCase(server) == text::UpperCase(other.server) &&
+         text::UpperCase(share) == text::UpperCase(other.share);
 }
 
 WindowsPath ParseWindowsPath(std::string_view path,
@@ -97,13 +206,12 @@ WindowsPath ParseWindowsPath(std::string_view path,
   if (path.find('\0') != std::string_view::npos) {
     throw Error("cannot use the path", shown, "it holds a NUL byte");
   }
-  if (path.size() >= 2 && IsSeparator(path[0]) && IsSeparator(path[1])) {
-    throw Error("cannot use the path", shown,
-                "network paths are not supported");
-  }
   WindowsPath result;
   std::string_view rest = path;
-  if (path.size() >= 2 && path[1] == ':') {
+  if (path.size() >= 2 && IsSeparator(path[0]) && IsSeparator(path[1])) {
+    rest.remove_prefix(2);
+    ParseShare(rest, shown, result);
+  } else if (path.size() >= 2 && path[1] == ':') {
     char letter = path[0];
     if (letter >= 'a' && letter <= 'z') letter = letter - 'a' + 'A';
     if (letter < 'A' || letter > 'Z') {
@@ -111,11 +219,14 @@ WindowsPath ParseWindowsPath(std::string_view path,
     }
     result.drive = letter;
     rest = path.substr(2);
-    if ((rest.empty() || !IsSeparator(rest[0])) && letter == current.drive) {
+    if ((rest.empty() || !IsSeparator(rest[0])) && !current.network() &&
+        letter == current.drive) {
       result.names = current.names;
     }
   } else {
     result.drive = current.drive;
+    result.server = current.server;
+    result.share = current.share;
     if (!IsSeparator(path[0])) result.names = current.names;
   }
   AddNames(rest, result.names);
@@ -141,24 +252,25 @@ std::vector<std::string> SplitHostPath(std::string_view host_path) {
 
 PathMap::PathMap(std::string drives_root)
     : root_names_(SplitHostPath(drives_root)) {
-  drives_root_ = "/" + Join(root_names_, 0, '/');
-  char real[PATH_MAX];
-  if (::realpath(drives_root_.c_str(), real) != nullptr) {
-    real_root_names_ = SplitHostPath(real);
-  } else {
+  drives_root_ = "/" + Join(root_names_, 0, root_names_.size(), '/');
+  if (!RealFolder(drives_root_, real_root_names_)) {
     real_root_names_ = root_names_;
   }
 }
 
+std::string PathMap::SharesFolder() const {
+  return Child(drives_root_, kSharesFolderName);
+}
+
 std::string PathMap::DriveFolder(char drive) const {
   if (drive == kHostRootDrive) return "";
-  std::string folder = drives_root_;
-  if (folder != "/") folder += '/';
-  return folder + static_cast<char>(drive - 'A' + 'a');
+  return Child(drives_root_, std::string(1, drive - 'A' + 'a'));
 }
 
 std::string PathMap::ExactHostPath(const WindowsPath& path) const {
-  std::string host = DriveFolder(path.drive);
+  std::string host = path.network()
+                         ? SharesFolder() + "/" + path.server + "/" + path.share
+                         : DriveFolder(path.drive);
   for (const std::string& name : path.names) host += "/" + name;
   return host.empty() ? "/" : host;
 }
@@ -173,7 +285,8 @@ void PathMap::EnsureDriveFolder(const WindowsPath& path) const {
   for (const std::string& name : names) {
     partial += "/" + name;
     if (::mkdir(partial.c_str(), 0777) != 0 && errno != EEXIST) {
-      WindowsPath root{path.drive, {}};
+      WindowsPath root;
+      root.drive = path.drive;
       throw ErrnoError("cannot create the folder of drive", root.Text(), errno);
     }
   }
@@ -187,21 +300,22 @@ HostLocation PathMap::Locate(const WindowsPath& path) const {
     location.found = true;
     return location;
   }
-  EnsureDriveFolder(path);
-  std::string host = DriveFolder(path.drive);
-  std::size_t i = 0;
-  for (; i < path.names.size(); ++i) {
-    std::string candidate = host + "/" + path.names[i];
-    if (HostExists(candidate)) {
-      host = candidate;
-      continue;
+  std::string host;
+  if (path.network()) {
+    // Shares are never created: one without a folder is not mapped.
+    host = SharesFolder();
+    if (Follow(host, {path.server, path.share}) < 2) {
+      throw Error("cannot use the path", path.Text(),
+                  "the network share " + path.Root() +
+                      " is not mapped: create the folder " + SharesFolder() +
+                      "/" + path.server + "/" + path.share +
+                      ", or a symbolic link there to the share's mount point");
     }
-    std::string match = FindCaseBlind(host, path.names[i]);
-    if (match.empty()) break;
-    host += "/" + match;
+  } else {
+    EnsureDriveFolder(path);
+    host = DriveFolder(path.drive);
   }
-  location.found = i == path.names.size();
-  for (; i < path.names.size(); ++i) host += "/" + path.names[i];
+  location.found = Follow(host, path.names) == path.names.size();
   location.host_path = host.empty() ? "/" : host;
   if (!path.names.empty()) {
     location.listed_name = host.substr(host.rfind('/') + 1);
@@ -209,26 +323,91 @@ HostLocation PathMap::Locate(const WindowsPath& path) const {
   return location;
 }
 
+bool PathMap::InsideDrives(const std::vector<std::string>& names,
+                           const std::vector<std::string>& root,
+                           WindowsPath& result) const {
+  if (!StartsWithNames(names, root) || names.size() <= root.size()) {
+    return false;
+  }
+  const std::string& first = names[root.size()];
+  std::size_t rest = root.size() + 1;
+  if (first == kSharesFolderName) {
+    if (names.size() < root.size() + 3) return false;
+    result.drive = WindowsPath::kNetwork;
+    result.server = names[root.size() + 1];
+    result.share = names[root.size() + 2];
+    rest = root.size() + 3;
+  } else if (IsDriveFolderName(first)) {
+    result.drive = static_cast<char>(first[0] - 'a' + 'A');
+  } else {
+    return false;
+  }
+  result.names.assign(names.begin() + rest, names.end());
+  return true;
+}
+
+bool PathMap::ThroughLinks(const std::vector<std::string>& names,
+                           WindowsPath& result) const {
+  const std::vector<std::string> real = RealNames(names);
+  bool found = false;
+  std::size_t longest = 0;
+  for (const MappedRoot& mapped : MappedRoots()) {
+    if (mapped.root.drive == kHostRootDrive) continue;
+    std::vector<std::string> folder;
+    if (!RealFolder(mapped.host_folder, folder)) continue;
+    // The innermost folder wins; of two that are the same folder, the first
+    // (a drive letter before a share, since names with a drive are full
+    // paths to every module).
+    if (!StartsWithNames(real, folder) || (found && folder.size() <= longest)) {
+      continue;
+    }
+    found = true;
+    longest = folder.size();
+    result = mapped.root;
+    result.names.assign(real.begin() + folder.size(), real.end());
+  }
+  return found;
+}
+
 WindowsPath PathMap::ToWindows(std::string_view host_path) const {
   std::vector<std::string> names = SplitHostPath(host_path);
-  for (const auto* root : {&root_names_, &real_root_names_}) {
-    if (!StartsWithNames(names, *root) || names.size() <= root->size()) {
-      continue;
-    }
-    const std::string& letter = names[root->size()];
-    if (letter.size() != 1 || letter[0] < 'a' || letter[0] > 'z' ||
-        letter[0] == 'z') {
-      continue;
-    }
-    WindowsPath result;
-    result.drive = static_cast<char>(letter[0] - 'a' + 'A');
-    result.names.assign(names.begin() + root->size() + 1, names.end());
+  WindowsPath result;
+  if (InsideDrives(names, root_names_, result) ||
+      InsideDrives(names, real_root_names_, result) ||
+      ThroughLinks(names, result)) {
     return result;
   }
-  WindowsPath result;
   result.drive = kHostRootDrive;
   result.names = std::move(names);
   return result;
+}
+
+std::vector<MappedRoot> PathMap::MappedRoots() const {
+  std::vector<MappedRoot> roots;
+  for (const std::string& name : ListNames(drives_root_)) {
+    if (!IsDriveFolderName(name)) continue;
+    MappedRoot mapped;
+    mapped.root.drive = static_cast<char>(name[0] - 'a' + 'A');
+    mapped.host_folder = Child(drives_root_, name);
+    roots.push_back(std::move(mapped));
+  }
+  const std::string shares = SharesFolder();
+  for (const std::string& server : ListNames(shares)) {
+    const std::string server_folder = shares + "/" + server;
+    for (const std::string& share : ListNames(server_folder)) {
+      MappedRoot mapped;
+      mapped.root.drive = WindowsPath::kNetwork;
+      mapped.root.server = server;
+      mapped.root.share = share;
+      mapped.host_folder = server_folder + "/" + share;
+      roots.push_back(std::move(mapped));
+    }
+  }
+  MappedRoot host_root;
+  host_root.root.drive = kHostRootDrive;
+  host_root.host_folder = "/";
+  roots.push_back(std::move(host_root));
+  return roots;
 }
 
 }  // namespace platform

@@ -20,6 +20,15 @@ bool HoldsPath(const std::string& name) {
   return name == "VEQ" || name == "TEMP" || name == "TMP";
 }
 
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+// A host absolute path begins with "/"; "//server/share" is a network path
+// in Windows form, as "\\server\share" is.
+bool IsHostPath(const std::string& value) {
+  return !value.empty() && value[0] == '/' &&
+         !(value.size() >= 2 && IsSeparator(value[1]));
+}
+
 std::string ExecutablePath() {
   char buffer[PATH_MAX];
   ssize_t length = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
@@ -81,17 +90,22 @@ HostPlatform::HostPlatform(HostOptions options)
   std::string program_dir = options.program_dir;
   if (program_dir.empty()) program_dir = RawEnvironment("VEQ_PROGRAM_DIR");
   if (program_dir.empty()) program_dir = FolderOf(ExecutablePath());
-  program_dir_ = program_dir[0] == '/' ? ToWindowsPath(program_dir)
-                                       : FullWindowsPath(program_dir);
-  if (program_dir_.size() == 3) program_dir_.pop_back();  // "C:\" -> "C:"
+  // A drive's or share's root is "C:" or "\\server\share", so that
+  // the directory, "\" and a name form a path.
+  program_dir_ =
+      (IsHostPath(program_dir) ? paths_.ToWindows(Absolute(program_dir))
+                               : Parse(program_dir))
+          .Folder();
 }
 
 HostPlatform::~HostPlatform() = default;
 
 WindowsPath HostPlatform::Parse(const std::string& windows_path) {
   // A full path does not need the current directory: spare the call.
-  bool full = windows_path.size() >= 3 && windows_path[1] == ':' &&
-              (windows_path[2] == '\\' || windows_path[2] == '/');
+  bool full = (windows_path.size() >= 3 && windows_path[1] == ':' &&
+               IsSeparator(windows_path[2])) ||
+              (windows_path.size() >= 2 && IsSeparator(windows_path[0]) &&
+               IsSeparator(windows_path[1]));
   return ParseWindowsPath(
       windows_path,
       full ? WindowsPath{} : paths_.ToWindows(HostCurrentDirectory()));
@@ -128,7 +142,7 @@ void HostPlatform::SetEnvironment(const std::string& name,
 
 std::string HostPlatform::GetEnvironment(const std::string& name) {
   std::string value = RawEnvironment(name);
-  if (HoldsPath(name) && !value.empty() && value[0] == '/') {
+  if (HoldsPath(name) && IsHostPath(value)) {
     return ToWindowsPath(value);
   }
   return value;

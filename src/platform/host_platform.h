@@ -1,18 +1,21 @@
 // The POSIX host implementation of the Platform interface.
 //
 // Paths. Drive letter L maps to the folder <drives_root>/l (created on first
-// use); Z: maps to the host root "/". "\" and "/" both separate, repeated
-// separators collapse, "." is dropped and ".." never climbs above a drive's
-// root. A name without a drive is relative to the current directory; a name
-// that begins with a single "\" is relative to the current drive's root.
-// Names match without regard to case, component by component: when the exact
-// name does not exist, the folder is searched for a case-blind match. A new
-// file keeps the case it was given in. Network paths ("\\server\share")
-// cannot be reached and are refused with an error naming them.
+// use), the network share \\server\share to <drives_root>/unc/server/share
+// (never created: a share without a folder is an error naming the folder);
+// either may be a symbolic link to a mount point. Z: maps to the host root
+// "/". "\" and "/" both separate, repeated separators collapse, "." is
+// dropped and ".." never climbs above a drive's root or a share. A name
+// without a drive is relative to the current directory; a name that begins
+// with a single "\" is relative to the root of the current drive or share.
+// Names match without regard to case, component by component (server and
+// share too): when the exact name does not exist, the folder is searched
+// for a case-blind match. A new file keeps the case it was given in.
 //
 // A host absolute path entering the system (the program's directory, the
 // values of VEQ, TEMP and TMP) is seen in Windows form: inside
-// <drives_root>/l as L:\..., elsewhere as Z:\...
+// <drives_root>/l, or inside the folder its link leads to, as L:\..., inside
+// a share's folder likewise as \\server\share\..., elsewhere as Z:\...
 #ifndef KORVAN_PLATFORM_HOST_PLATFORM_H_
 #define KORVAN_PLATFORM_HOST_PLATFORM_H_
 
@@ -23,6 +26,7 @@
 #include <string>
 
 #include "platform/clock.h"
+#include "platform/host_drives.h"
 #include "platform/host_file_io.h"
 #include "platform/host_paths.h"
 #include "platform/platform.h"
@@ -110,6 +114,9 @@ class HostPlatform final : public Platform {
   std::string FullWindowsPath(const std::string& windows_path);
   // The host folder of the drives (absolute).
   const std::string& drives_root() const { return paths_.drives_root(); }
+  // The drive letters and network shares mapped in the drives folder, letters
+  // first, then shares, and Z: last, each with its folder and file system.
+  std::vector<DriveFolder> DriveFolders();
 
  private:
   // A path as the operations see it: its canonical Windows form (for error

@@ -5,8 +5,8 @@ namespace veq {
 namespace {
 
 constexpr char kUsage[] =
-    "usage: veq <operation> [argument ...] | veq batch | veq --help | "
-    "veq --version";
+    "usage: veq <operation> [argument ...] | veq batch | veq drives | "
+    "veq --help | veq --version";
 
 std::string KindMark(Kind kind) {
   switch (kind) {
@@ -60,7 +60,10 @@ void WriteHelp(const OperationTable& table, std::ostream& out) {
   out << kUsage << "\n\n"
       << "Runs one operation of the platform's modules and prints its result,\n"
       << "or, with `batch`, runs JSON-array lines from standard input in one\n"
-      << "process and answers each with one JSON object. See docs/veq.md.\n\n"
+      << "process and answers each with one JSON object. `veq drives` lists\n"
+      << "the drive letters and network shares, their host folders and "
+         "whether\n"
+      << "they lie on a network file system. See docs/veq.md.\n\n"
       << "Exit status: 0 done, 1 the operation raised an error, 2 usage "
          "error.\n\n"
       << "Operations, as PascalCase or kebab-case names (t text, n number,\n"
@@ -82,9 +85,10 @@ void WriteHelp(const OperationTable& table, std::ostream& out) {
         << Padded(variable.let ? "Get, Let" : "Get", 10) << variable.module
         << '\n';
   }
-  out << "\nEnvironment: VEQ_DRIVES (host folder of the drives), "
-         "VEQ_PROGRAM_DIR\n(the program's directory), VEQ, TEMP, TMP "
-         "(temporary directory).\n";
+  out << "\nEnvironment: VEQ_DRIVES (host folder of the drives: drive L is "
+         "its folder l,\nthe share \\\\server\\share its folder "
+         "unc/server/share), VEQ_PROGRAM_DIR\n(the program's directory), VEQ, "
+         "TEMP, TMP (temporary directory).\n";
 }
 
 void WriteVersion(std::ostream& out) { out << "veq " << VEQ_VERSION << '\n'; }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "veq/batch.h"
+#include "veq/drives.h"
 #include "veq/help.h"
 #include "veq/module_operations.h"
 #include "veq/single.h"
@@ -27,6 +28,10 @@ int main(int argc, char** argv) {
       return veq::kExitUsage;
     }
     return veq::RunBatch(table, std::cin, std::cout, std::cerr);
+  }
+  if (!words.empty() && words.front() == "drives") {
+    return veq::RunDrives({words.begin() + 1, words.end()}, std::cout,
+                          std::cerr);
   }
   return veq::RunSingle(table, words, std::cout, std::cerr);
 }

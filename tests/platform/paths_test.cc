@@ -140,14 +140,23 @@ TEST_F(PathsTest, ToWindowsPathSeesDrivesAndTheHostRoot) {
 }
 
 TEST_F(PathsTest, RefusesPathsTheHostCannotReach) {
-  for (const std::string& path :
-       {std::string("\\\\server\\share\\x"), std::string("//server/share"),
-        std::string("1:\\x"), std::string("C:\\a\0b", 6)}) {
+  const std::string paths[] = {
+      "1:\\x",
+      std::string("C:\\a\0b", 6),
+      "\\\\",
+      "\\\\server",
+      "//server/",
+      "\\\\server\\..\\x",
+      "\\\\..\\share\\x",
+      "\\\\?\\C:\\x",
+      "\\\\.\\pipe\\x",
+  };
+  for (const std::string& path : paths) {
     try {
       platform().ReadAll(path);
       ADD_FAILURE() << "no error for " << path;
     } catch (const platform::Error& error) {
-      EXPECT_NE(std::string(error.what()).find("cannot use"), std::string::npos)
+      EXPECT_EQ(std::string(error.what()).rfind("cannot use", 0), 0u)
           << error.what();
     }
   }
@@ -171,6 +180,8 @@ TEST_F(PathsTest, ProgramDirectoryFromTheEnvironmentOrTheExecutable) {
       {drives_root() + "/e/Prog/", "E:\\Prog"},
       {"c:/apps/../Veq\\", "C:\\Veq"},
       {"D:\\", "D:"},
+      {"\\\\server\\share\\Prog\\", "\\\\server\\share\\Prog"},
+      {"//server/share", "\\\\server\\share"},
   };
   for (const auto& [value, expected] : cases) {
     platform::HostOptions options;
@@ -181,8 +192,8 @@ TEST_F(PathsTest, ProgramDirectoryFromTheEnvironmentOrTheExecutable) {
   }
   platform::HostOptions options;
   options.drives_root = drives_root();
-  options.environment = std::map<std::string, std::string>{
-      {"VEQ_PROGRAM_DIR", "\\\\server\\share"}};
+  options.environment =
+      std::map<std::string, std::string>{{"VEQ_PROGRAM_DIR", "\\\\server"}};
   EXPECT_THROW(platform::HostPlatform{options}, platform::Error);
   options.environment.emplace();
   platform::HostPlatform host(options);

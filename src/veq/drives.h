@@ -1,0 +1,28 @@
+// `veq drives`: the drive letters and network shares as the drives folder
+// maps them, with their host folders and the kind of file system under each.
+#ifndef KORVAN_VEQ_DRIVES_H_
+#define KORVAN_VEQ_DRIVES_H_
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "platform/host_drives.h"
+
+namespace veq {
+
+// The listing, one line a drive: its Windows root, "network", "local" or
+// "missing" (a link to a folder that is gone), the file system's type ("-"
+// when missing) and the host folder, with " -> " and the target of its
+// symbolic link when it is one. The columns are aligned; the folder comes
+// last, so that blanks in it do no harm.
+void WriteDrives(const std::vector<platform::DriveFolder>& drives,
+                 std::ostream& out);
+
+// Runs `veq drives` with the words after "drives": the exit status.
+int RunDrives(const std::vector<std::string>& arguments, std::ostream& out,
+              std::ostream& err);
+
+}  // namespace veq
+
+#endif  // KORVAN_VEQ_DRIVES_H_
