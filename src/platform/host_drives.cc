@@ -14,6 +14,7 @@
 #include <fstream>
 #include <set>
 #include <sstream>
+#include <vector>
 
 #include "platform/host_platform.h"
 
@@ -46,25 +47,74 @@ bool IsNetworkType(std::string type) {
   return kNetwork.count(type) != 0;
 }
 
-// The type of the mount of the device `device`, from the process's mount
-// table; empty when no mount names it.
-std::string MountType(dev_t device) {
+struct Mount {
+  std::string device;  // "major:minor"
+  std::string point;
+  std::string type;
+};
+
+// A field of the mount table, whose blanks, tabs, line feeds and
+// backslashes are written as octal escapes ("\040").
+std::string Unescaped(const std::string& field) {
+  auto octal = [&](std::size_t i) {
+    return field[i] >= '0' && field[i] <= '7';
+  };
+  std::string out;
+  for (std::size_t i = 0; i < field.size(); ++i) {
+    if (field[i] == '\\' && i + 3 < field.size() && octal(i + 1) &&
+        octal(i + 2) && octal(i + 3)) {
+      out += static_cast<char>((field[i + 1] - '0') * 64 +
+                               (field[i + 2] - '0') * 8 + (field[i + 3] - '0'));
+      i += 3;
+    } else {
+      out += field[i];
+    }
+  }
+  return out;
+}
+
+std::vector<Mount> Mounts() {
+  std::vector<Mount> mounts;
   std::ifstream table("/proc/self/mountinfo");
-  const std::string wanted =
-      std::to_string(major(device)) + ":" + std::to_string(minor(device));
   for (std::string line; std::getline(table, line);) {
     std::istringstream fields(line);
-    std::string id, parent, numbers;
-    fields >> id >> parent >> numbers;
-    if (numbers != wanted) continue;
+    std::string id, parent, root;
+    Mount mount;
+    fields >> id >> parent >> mount.device >> root >> mount.point;
     std::size_t dash = line.find(" - ");
     if (dash == std::string::npos) continue;
     std::istringstream rest(line.substr(dash + 3));
-    std::string type;
-    rest >> type;
-    return type;
+    rest >> mount.type;
+    mount.point = Unescaped(mount.point);
+    mounts.push_back(std::move(mount));
   }
-  return "";
+  return mounts;
+}
+
+// The type of the mount that holds a folder: the mount of its device, or,
+// where the file system gives its folders devices of their own (btrfs
+// subvolumes), the innermost mount point above its real path. Empty when
+// no mount names it.
+std::string MountType(const struct stat& st, const std::string& host_folder) {
+  const std::vector<Mount> mounts = Mounts();
+  const std::string device =
+      std::to_string(major(st.st_dev)) + ":" + std::to_string(minor(st.st_dev));
+  for (const Mount& mount : mounts) {
+    if (mount.device == device) return mount.type;
+  }
+  char real[PATH_MAX];
+  if (::realpath(host_folder.c_str(), real) == nullptr) return "";
+  const std::string path = std::string(real) + "/";
+  std::string type;
+  std::size_t longest = 0;
+  for (const Mount& mount : mounts) {
+    const std::string point = mount.point == "/" ? "/" : mount.point + "/";
+    if (path.rfind(point, 0) == 0 && point.size() >= longest) {
+      longest = point.size();
+      type = mount.type;
+    }
+  }
+  return type;
 }
 
 std::string Hexadecimal(std::uint32_t number) {
@@ -91,7 +141,7 @@ std::optional<FileSystemKind> FileSystemOf(const std::string& host_folder) {
   }
   const auto number = static_cast<std::uint32_t>(file_system.f_type);
   FileSystemKind kind;
-  kind.name = MountType(st.st_dev);
+  kind.name = MountType(st, host_folder);
   if (kind.name.empty()) kind.name = Hexadecimal(number);
   kind.network = IsNetworkNumber(number) || IsNetworkType(kind.name);
   return kind;

@@ -87,34 +87,41 @@ std::string LiveBatch::Ask(const std::string& line) {
   }
 }
 
-VeqMachine::VeqMachine() {
+std::string MakeTestFolder(const std::string& prefix) {
   const char* tmp = std::getenv("TMPDIR");
   std::string pattern =
-      std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") +
-      "/veq-cli-XXXXXX";
+      std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/" +
+      prefix + "-XXXXXX";
   if (mkdtemp(pattern.data()) == nullptr) {
     ADD_FAILURE() << "cannot create a temporary folder from " << pattern;
   }
-  root_ = pattern;
-  fs::create_directories(root_ + "/drives/c/Program");
-  fs::create_directories(root_ + "/drives/c/Temp");
-  fs::create_directories(root_ + "/io");
+  return pattern;
+}
+
+VeqHost::VeqHost(std::string io_folder, std::vector<std::string> variables)
+    : io_folder_(std::move(io_folder)) {
   for (char** entry = environ; *entry != nullptr; ++entry) {
     if (!Replaced(*entry)) environment_.push_back(*entry);
   }
-  environment_.push_back("VEQ_DRIVES=" + root_ + "/drives");
-  environment_.push_back("VEQ_PROGRAM_DIR=" + root_ + "/drives/c/Program");
-  environment_.push_back("TEMP=" + root_ + "/drives/c/Temp");
+  for (std::string& variable : variables) {
+    environment_.push_back(std::move(variable));
+  }
 }
 
-VeqMachine::~VeqMachine() {
-  std::error_code ignored;
-  fs::remove_all(root_, ignored);
+void VeqHost::SetVariable(const std::string& name, const std::string& value) {
+  const std::string key = name + "=";
+  for (std::string& entry : environment_) {
+    if (entry.rfind(key, 0) == 0) {
+      entry = key + value;
+      return;
+    }
+  }
+  environment_.push_back(key + value);
 }
 
-Child VeqMachine::Start(const std::vector<std::string>& arguments,
-                        const std::string& input) {
-  std::string base = root_ + "/io/run" + std::to_string(++runs_);
+Child VeqHost::Start(const std::vector<std::string>& arguments,
+                     const std::string& input) {
+  std::string base = io_folder_ + "/run" + std::to_string(++runs_);
   std::string in_file = base + ".in", out_file = base + ".out",
               err_file = base + ".err";
   std::ofstream(in_file, std::ios::binary) << input;
@@ -141,21 +148,22 @@ Child VeqMachine::Start(const std::vector<std::string>& arguments,
   return Child(pid, out_file, err_file);
 }
 
-std::vector<char*> VeqMachine::Environment() {
+std::vector<char*> VeqHost::Environment() {
   std::vector<char*> envp;
   for (std::string& entry : environment_) envp.push_back(entry.data());
   envp.push_back(nullptr);
   return envp;
 }
 
-std::unique_ptr<LiveBatch> VeqMachine::StartLive() {
+std::unique_ptr<LiveBatch> VeqHost::StartLive() {
   int to_child[2], from_child[2];
   if (::pipe2(to_child, O_CLOEXEC) != 0 ||
       ::pipe2(from_child, O_CLOEXEC) != 0) {
     ADD_FAILURE() << "cannot make pipes";
     return nullptr;
   }
-  std::string err_file = root_ + "/io/live" + std::to_string(++runs_) + ".err";
+  std::string err_file =
+      io_folder_ + "/live" + std::to_string(++runs_) + ".err";
   std::vector<std::string> words{VEQ_EXECUTABLE, "batch"};
   std::vector<char*> argv;
   for (std::string& word : words) argv.push_back(word.data());
@@ -177,15 +185,31 @@ std::unique_ptr<LiveBatch> VeqMachine::StartLive() {
   return std::make_unique<LiveBatch>(pid, to_child[1], from_child[0]);
 }
 
-Outcome VeqMachine::Veq(const std::vector<std::string>& arguments,
-                        const std::string& input) {
+Outcome VeqHost::Veq(const std::vector<std::string>& arguments,
+                     const std::string& input) {
   return Start(arguments, input).Wait();
 }
 
-Outcome VeqMachine::Batch(const std::vector<std::string>& lines) {
+Outcome VeqHost::Batch(const std::vector<std::string>& lines) {
   std::string input;
   for (const std::string& line : lines) input += line + "\n";
   return Veq({"batch"}, input);
+}
+
+VeqMachine::VeqMachine() : root_(MakeTestFolder("veq-cli")) {
+  fs::create_directories(root_ + "/drives/c/Program");
+  fs::create_directories(root_ + "/drives/c/Temp");
+  fs::create_directories(root_ + "/io");
+  host_ = std::make_unique<VeqHost>(
+      root_ + "/io",
+      std::vector<std::string>{"VEQ_DRIVES=" + root_ + "/drives",
+                               "VEQ_PROGRAM_DIR=" + root_ + "/drives/c/Program",
+                               "TEMP=" + root_ + "/drives/c/Temp"});
+}
+
+VeqMachine::~VeqMachine() {
+  std::error_code ignored;
+  fs::remove_all(root_, ignored);
 }
 
 std::string VeqMachine::HostFile(const std::string& windows_path) const {

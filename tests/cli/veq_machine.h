@@ -63,10 +63,16 @@ class LiveBatch {
   std::string pending_;
 };
 
-class VeqMachine : public ::testing::Test {
- protected:
-  VeqMachine();
-  ~VeqMachine() override;
+// veq as one computer runs it: the environment of its runs (the process's
+// own, with VEQ_DRIVES, VEQ_PROGRAM_DIR, VEQ, TEMP, TMP and XDG_DATA_HOME
+// replaced by the variables given) and a folder for their input and output.
+class VeqHost {
+ public:
+  // `io_folder` must exist; `variables` are "NAME=value" entries.
+  VeqHost(std::string io_folder, std::vector<std::string> variables);
+
+  // Sets (or adds) one variable of the runs to come.
+  void SetVariable(const std::string& name, const std::string& value);
 
   // Runs veq with `arguments`, feeding `input` to its standard input.
   Outcome Veq(const std::vector<std::string>& arguments,
@@ -79,6 +85,40 @@ class VeqMachine : public ::testing::Test {
   // Starts `veq batch` fed line by line.
   std::unique_ptr<LiveBatch> StartLive();
 
+ private:
+  std::vector<char*> Environment();
+
+  std::string io_folder_;
+  std::vector<std::string> environment_;
+  int runs_ = 0;
+};
+
+class VeqMachine : public ::testing::Test {
+ protected:
+  VeqMachine();
+  ~VeqMachine() override;
+
+  // Runs veq with `arguments`, feeding `input` to its standard input.
+  Outcome Veq(const std::vector<std::string>& arguments,
+              const std::string& input = "") {
+    return host_->Veq(arguments, input);
+  }
+  // Runs `veq batch` on the lines, each followed by LF.
+  Outcome Batch(const std::vector<std::string>& lines) {
+    return host_->Batch(lines);
+  }
+  // Starts veq without waiting for it.
+  Child Start(const std::vector<std::string>& arguments,
+              const std::string& input) {
+    return host_->Start(arguments, input);
+  }
+  // Starts `veq batch` fed line by line.
+  std::unique_ptr<LiveBatch> StartLive() { return host_->StartLive(); }
+  // Sets a variable of veq's environment for the runs to come.
+  void SetVariable(const std::string& name, const std::string& value) {
+    host_->SetVariable(name, value);
+  }
+
   // The host path of a Windows-form path on drive C: (exact case, no search).
   std::string HostFile(const std::string& windows_path) const;
   void WriteFile(const std::string& windows_path, const std::string& bytes);
@@ -89,14 +129,17 @@ class VeqMachine : public ::testing::Test {
   void MakeFolder(const std::string& windows_path);
 
   const std::string& root() const { return root_; }
+  // The host folder of the drives.
+  std::string drives_root() const { return root_ + "/drives"; }
 
  private:
-  std::vector<char*> Environment();
-
   std::string root_;
-  std::vector<std::string> environment_;
-  int runs_ = 0;
+  std::unique_ptr<VeqHost> host_;
 };
+
+// A fresh temporary folder for a test (under $TMPDIR, else /tmp); fails the
+// test when it cannot be made.
+std::string MakeTestFolder(const std::string& prefix);
 
 // The lines of a text without their LF; a last line without LF counts too.
 std::vector<std::string> Lines(const std::string& text);
