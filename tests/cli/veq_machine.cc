@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -28,6 +29,12 @@ bool Replaced(const std::string& entry) {
     if (entry.rfind(name, 0) == 0) return true;
   }
   return false;
+}
+
+// The number of a run, unique in this test process.
+int NextRun() {
+  static std::atomic<int> runs{0};
+  return ++runs;
 }
 
 std::string Slurp(const std::string& host_path) {
@@ -121,7 +128,7 @@ void VeqHost::SetVariable(const std::string& name, const std::string& value) {
 
 Child VeqHost::Start(const std::vector<std::string>& arguments,
                      const std::string& input) {
-  std::string base = io_folder_ + "/run" + std::to_string(++runs_);
+  std::string base = io_folder_ + "/run" + std::to_string(NextRun());
   std::string in_file = base + ".in", out_file = base + ".out",
               err_file = base + ".err";
   std::ofstream(in_file, std::ios::binary) << input;
@@ -163,7 +170,7 @@ std::unique_ptr<LiveBatch> VeqHost::StartLive() {
     return nullptr;
   }
   std::string err_file =
-      io_folder_ + "/live" + std::to_string(++runs_) + ".err";
+      io_folder_ + "/live" + std::to_string(NextRun()) + ".err";
   std::vector<std::string> words{VEQ_EXECUTABLE, "batch"};
   std::vector<char*> argv;
   for (std::string& word : words) argv.push_back(word.data());

@@ -68,7 +68,8 @@ class LiveBatch {
 // replaced by the variables given) and a folder for their input and output.
 class VeqHost {
  public:
-  // `io_folder` must exist; `variables` are "NAME=value" entries.
+  // `io_folder` must exist; several hosts may share it (their runs' files
+  // are numbered across all hosts). `variables` are "NAME=value" entries.
   VeqHost(std::string io_folder, std::vector<std::string> variables);
 
   // Sets (or adds) one variable of the runs to come.
@@ -90,7 +91,6 @@ class VeqHost {
 
   std::string io_folder_;
   std::vector<std::string> environment_;
-  int runs_ = 0;
 };
 
 class VeqMachine : public ::testing::Test {
