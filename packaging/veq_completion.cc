@@ -36,7 +36,7 @@ void WriteVeqCompletion(const veq::OperationTable& table, std::ostream& out) {
          "  COMPREPLY=()\n"
          "  if ((COMP_CWORD == 1)); then\n"
          "    local words=(\n"
-         "      --help --version batch\n";
+         "      --help --version batch drives\n";
   for (const veq::Operation& operation : table.operations()) {
     out << "      " << operation.name << ' ' << veq::KebabCase(operation.name)
         << '\n';

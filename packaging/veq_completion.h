@@ -9,7 +9,7 @@
 namespace packaging {
 
 // A bash script that completes veq's first word with --help, --version,
-// batch and every operation's name in both spellings (PascalCase and
+// batch, drives and every operation's name in both spellings (PascalCase and
 // kebab-case), and an argument whose parameter is a Boolean with true or
 // false.
 void WriteVeqCompletion(const veq::OperationTable& table, std::ostream& out);

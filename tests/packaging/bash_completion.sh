@@ -20,7 +20,7 @@ complete_line() {
 }
 
 expected=$( {
-  printf '%s\n' --help --version batch
+  printf '%s\n' --help --version batch drives
   "$prefix/bin/veq" --help |
     sed -n 's/^  \([A-Z][A-Za-z0-9]*\)(.* \([a-z0-9-]*\)$/\1\n\2/p'
 } | sort)

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <thread>
 
 #include "platform/platform_wrapper.h"
@@ -50,6 +51,14 @@ TEST_F(ProgramsTest, TriesTheNameWithoutExe) {
   WriteScript("C:\\Games\\Korvan", "C:\\Games\\started");
   platform().StartProgram("C:\\Games\\Korvan.exe", 6);
   EXPECT_TRUE(WaitFor("C:\\Games\\started"));
+}
+
+TEST_F(ProgramsTest, StartsAProgramOnANetworkShare) {
+  std::filesystem::create_directories(drives_root() + "/unc/fileserver/games");
+  WriteScript("\\\\fileserver\\games\\Korvan\\korvan",
+              "\\\\fileserver\\games\\Korvan\\started");
+  platform().StartProgram("//FILESERVER/Games/korvan/Korvan.exe", 4);
+  EXPECT_TRUE(WaitFor("\\\\fileserver\\games\\Korvan\\started"));
 }
 
 TEST_F(ProgramsTest, PrefersAFileThatEndsInExe) {
