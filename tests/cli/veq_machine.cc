@@ -255,6 +255,24 @@ std::vector<std::string> Lines(const std::string& text) {
   return lines;
 }
 
+std::vector<std::string> DatabankLines(const std::string& bytes) {
+  std::vector<std::string> lines;
+  EXPECT_EQ(bytes.find('\0'), std::string::npos) << "a NUL in the file";
+  std::size_t pos = 0;
+  while (pos < bytes.size()) {
+    std::size_t end = bytes.find("\r\n", pos);
+    if (end == std::string::npos) {
+      ADD_FAILURE() << "a line without CR LF at byte " << pos;
+      break;
+    }
+    lines.push_back(bytes.substr(pos, end - pos));
+    EXPECT_EQ(lines.back().find_first_of("\r\n"), std::string::npos)
+        << "a stray line break in [" << lines.back() << "]";
+    pos = end + 2;
+  }
+  return lines;
+}
+
 std::string JsonText(const std::string& bytes) {
   std::string utf8;
   for (char c : bytes) {

@@ -144,6 +144,10 @@ std::string MakeTestFolder(const std::string& prefix);
 // The lines of a text without their LF; a last line without LF counts too.
 std::vector<std::string> Lines(const std::string& text);
 
+// The lines of a databank file without their CR LF. Fails the test when a
+// line lacks its CR LF or holds a NUL, a lone CR or a lone LF.
+std::vector<std::string> DatabankLines(const std::string& bytes);
+
 // A byte string as a JSON string literal, byte b as the code point U+00b.
 std::string JsonText(const std::string& bytes);
 // The bytes that a JSON string's code points (all below U+0100) stand for.

@@ -32,18 +32,7 @@ std::string SetLine(const char* databank_json, const std::string& key,
 // line lacks its CR LF, holds a NUL or a line break, or a key stands twice.
 std::map<std::string, std::string> Entries(const std::string& bytes) {
   std::map<std::string, std::string> entries;
-  EXPECT_EQ(bytes.find('\0'), std::string::npos) << "a NUL in the file";
-  std::size_t pos = 0;
-  while (pos < bytes.size()) {
-    std::size_t end = bytes.find("\r\n", pos);
-    if (end == std::string::npos) {
-      ADD_FAILURE() << "a line without CR LF at byte " << pos;
-      break;
-    }
-    std::string line = bytes.substr(pos, end - pos);
-    pos = end + 2;
-    EXPECT_EQ(line.find_first_of("\r\n"), std::string::npos)
-        << "a stray line break in [" << line << "]";
+  for (const std::string& line : DatabankLines(bytes)) {
     std::size_t equals = line.find('=');
     if (equals == std::string::npos) {
       ADD_FAILURE() << "a line without '=': [" << line << "]";

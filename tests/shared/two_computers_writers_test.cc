@@ -14,6 +14,7 @@ namespace shared_test {
 namespace {
 
 using cli_test::Child;
+using cli_test::DatabankLines;
 using cli_test::JsonText;
 using cli_test::Lines;
 using cli_test::Outcome;
@@ -77,26 +78,6 @@ std::string RecordsInput(const std::string& tag, const std::string& databank) {
   }
   input += Call("RemoveAllSerials", databank, {tag + "Gone"});
   return input;
-}
-
-// The lines of a databank file; fails the test for a line without CR LF, a
-// NUL or a stray line break.
-std::vector<std::string> FileLines(const std::string& bytes) {
-  std::vector<std::string> lines;
-  EXPECT_EQ(bytes.find('\0'), std::string::npos) << "a NUL in the file";
-  std::size_t pos = 0;
-  while (pos < bytes.size()) {
-    std::size_t end = bytes.find("\r\n", pos);
-    if (end == std::string::npos) {
-      ADD_FAILURE() << "a line without CR LF at byte " << pos;
-      break;
-    }
-    lines.push_back(bytes.substr(pos, end - pos));
-    EXPECT_EQ(lines.back().find_first_of("\r\n"), std::string::npos)
-        << "a stray line break in [" << lines.back() << "]";
-    pos = end + 2;
-  }
-  return lines;
 }
 
 // The lines of `lines` whose key begins with `tag`, in their order.
@@ -186,7 +167,8 @@ TEST_P(TwoComputersWriters, WritersOnBothComputersLoseAndMixNothing) {
     }
   }
 
-  const std::vector<std::string> lines = FileLines(ReadShared(kTownBelowShare));
+  const std::vector<std::string> lines =
+      DatabankLines(ReadShared(kTownBelowShare));
   std::vector<std::string> stable = LinesOf(lines, "Stable");
   ASSERT_EQ(stable.size(), static_cast<std::size_t>(kStable));
   for (int i = 0; i < kStable; ++i) {
@@ -200,7 +182,7 @@ TEST_P(TwoComputersWriters, WritersOnBothComputersLoseAndMixNothing) {
     Outcome alone = ann().veq().Veq({"batch"}, input_of(writer, own));
     ExpectNoErrors(alone, writer.tag + " alone");
     const std::vector<std::string> expected =
-        FileLines(ann().ReadLocal("Own/" + writer.tag + ".dbk"));
+        DatabankLines(ann().ReadLocal("Own/" + writer.tag + ".dbk"));
     EXPECT_FALSE(expected.empty()) << writer.tag;
     EXPECT_EQ(LinesOf(lines, writer.tag), expected) << writer.tag;
     accounted += expected.size();
