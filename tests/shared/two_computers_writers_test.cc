@@ -154,8 +154,9 @@ TEST_P(TwoComputersWriters, WritersOnBothComputersLoseAndMixNothing) {
   for (std::size_t w = 0; w < writers.size(); ++w) {
     ExpectNoErrors(running[w].Wait(), writers[w].tag);
   }
-  for (Child& reader : readers) {
-    Outcome read = reader.Wait();
+  std::vector<Outcome> reads_done;
+  for (Child& reader : readers) reads_done.push_back(reader.Wait());
+  for (const Outcome& read : reads_done) {
     ExpectNoErrors(read, "reader");
     std::vector<std::string> answers = Lines(read.out);
     ASSERT_EQ(answers.size(), static_cast<std::size_t>(kReads + 1));
