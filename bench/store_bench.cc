@@ -78,6 +78,18 @@ void BM_QueryFromCache(benchmark::State& state) {
 }
 BENCHMARK(BM_QueryFromCache);
 
+// The same through the path in upper case, as the window names the player's
+// databank after a move: the files keep their own case on the disk.
+void BM_QueryFromCacheCaseBlind(benchmark::State& state) {
+  auto store = FreshStore();
+  const std::string upper = "C:\\BENCH\\SMALL";
+  store->Query(upper, "500Key");
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(store->Query(upper, "500Key"));
+  }
+}
+BENCHMARK(BM_QueryFromCacheCaseBlind);
+
 // Misses: every Query asks another key, so no cache slot answers; the keys
 // stride through the whole file, so that a rescan reads half of it on average.
 int NextKey(int key, int lines) { return (key + 7919) % lines + 1; }
@@ -297,6 +309,7 @@ int main(int argc, char** argv) {
   machine = &store_machine;
   bench::RatioReporter reporter({
       {"BM_QueryFromCache", "BM_StatFloor"},
+      {"BM_QueryFromCacheCaseBlind", "BM_QueryFromCache"},
       {"BM_QueryMiss/1000", "BM_QueryMissLiteralRescan/1000"},
       {"BM_QueryMiss/65000", "BM_QueryMissLiteralRescan/65000"},
       {"BM_WorldLoad/65280", "BM_WorldLoadFloor/65280"},

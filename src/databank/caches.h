@@ -62,7 +62,8 @@ class SlotCache {
   }
 
   // The first non-empty slot, in index order, for which `answers` holds.
-  const Slot* Find(const std::function<bool(const Slot&)>& answers) const {
+  template <typename Answers>
+  const Slot* Find(const Answers& answers) const {
     for (const Slot& slot : slots_) {
       if (!slot.empty() && answers(slot)) return &slot;
     }
@@ -70,7 +71,8 @@ class SlotCache {
   }
 
   // Empties every slot for which `drop` holds; the counter stays.
-  void EmptyWhere(const std::function<bool(const Slot&)>& drop) {
+  template <typename Drop>
+  void EmptyWhere(const Drop& drop) {
     for (Slot& slot : slots_) {
       if (!slot.empty() && drop(slot)) slot = Slot{};
     }

@@ -11,18 +11,22 @@ bool Store::IsFile(const platform::FileStatus& status) {
   return status.exists && !status.is_directory;
 }
 
-// Whole seconds since the epoch, a blank, the length, and then the strong
-// identity (device, file, times in nanoseconds): internal to the process and
-// compared only with stamps made here. The whole seconds alone would let two
-// writes within one second that keep the length pass for one version.
+// The whole seconds since the epoch and the length, then the strong
+// identity (device, file, times in nanoseconds), as the bytes of the numbers:
+// internal to the process and compared only with stamps made here, so it is
+// made without any formatting on the path of every Query. The whole seconds
+// alone would let two writes within one second that keep the length pass for
+// one version.
 std::string Store::StampOf(const platform::FileStatus& status) {
   if (!IsFile(status)) return "";
   const platform::FileIdentity& id = status.identity;
-  return text::Decimal(status.modified_seconds) + " " +
-         text::Decimal(status.length) + " " +
-         text::Decimal(static_cast<std::int64_t>(id.device)) + ":" +
-         text::Decimal(static_cast<std::int64_t>(id.inode)) + ":" +
-         text::Decimal(id.modified_ns) + ":" + text::Decimal(id.changed_ns);
+  const std::int64_t fields[] = {status.modified_seconds,
+                                 status.length,
+                                 static_cast<std::int64_t>(id.device),
+                                 static_cast<std::int64_t>(id.inode),
+                                 id.modified_ns,
+                                 id.changed_ns};
+  return std::string(reinterpret_cast<const char*>(fields), sizeof fields);
 }
 
 std::string Store::FileStamp(const std::string& path) {

@@ -129,14 +129,13 @@ void ParsedFile::BuildIndex() {
   }
 }
 
-const CopiedLine* ParsedFile::FindKey(std::string_view upper_key) const {
+const CopiedLine* ParsedFile::FindKey(std::string_view key) const {
   if (index_.empty()) return nullptr;
   const std::size_t mask = index_.size() - 1;
-  for (std::size_t slot = KeyHash(upper_key) & mask;;
-       slot = (slot + 1) & mask) {
+  for (std::size_t slot = KeyHash(key) & mask;; slot = (slot + 1) & mask) {
     if (index_[slot] == 0) return nullptr;
     const CopiedLine& line = entries_[index_[slot] - 1];
-    if (SameKey(Key(line), upper_key)) return &line;
+    if (SameKey(Key(line), key)) return &line;
   }
 }
 

@@ -46,9 +46,9 @@ class ParsedFile {
       std::string_view bytes, const platform::FileIdentity& identity);
 
   const platform::FileIdentity& identity() const { return identity_; }
-  // The first entry line whose key, trimmed and upper-cased, is
-  // `upper_key`; nullptr when none.
-  const CopiedLine* FindKey(std::string_view upper_key) const;
+  // The first entry line whose key, trimmed, matches the trimmed `key`
+  // without regard to case; nullptr when none.
+  const CopiedLine* FindKey(std::string_view key) const;
   const std::vector<CopiedLine>& entries() const { return entries_; }
   std::string_view Text(const CopiedLine& line) const {
     return std::string_view(buffer_).substr(line.text, line.length);

@@ -19,12 +19,13 @@ std::string Store::Query(const std::string& databank, const std::string& key) {
     return "";
   }
 
-  const std::string trimmed_path = text::Trim(path);
-  const std::string trimmed_key = text::Trim(key);
+  const std::string_view trimmed_path = text::TrimView(path);
+  const std::string_view trimmed_key = text::TrimView(key);
   const std::string stamp = StampOf(status);
+  // Compared without copies: this runs for every Query.
   auto answers = [&](const ValueSlot& slot) {
-    return text::Trim(slot.Path) == trimmed_path && slot.Stamp == stamp &&
-           text::Trim(slot.Key) == trimmed_key;
+    return slot.Stamp == stamp && text::TrimView(slot.Key) == trimmed_key &&
+           text::TrimView(slot.Path) == trimmed_path;
   };
   for (bool write_cache : {true, false}) {
     if (no_caching_ || (write_cache && no_write_caching_)) continue;
@@ -34,7 +35,7 @@ std::string Store::Query(const std::string& databank, const std::string& key) {
     std::string value = text::Trim(slot->Value);
     if (log_on_) {
       WriteDatabankLog(log_lines::QueryDecached(
-          text::Trim(databank), trimmed_key, value, write_cache));
+          text::Trim(databank), std::string(trimmed_key), value, write_cache));
     }
     return value;
   }
@@ -49,7 +50,8 @@ std::string Store::Query(const std::string& databank, const std::string& key) {
   {
     platform::FileNumber file(platform_.file_numbers());
     file_number = file.number();
-    const std::string upper_key = text::UpperCase(trimmed_key);
+    // The copy's index and lookups fold case themselves.
+    const std::string_view sought = trimmed_key;
     // A copy of the very version the status call saw answers without
     // opening the file: it was read whole under a lock, and every write of
     // ours moves the file's identity on, so the copy is that whole version
@@ -58,14 +60,15 @@ std::string Store::Query(const std::string& databank, const std::string& key) {
         held_.empty() ? parsed_files_.Find(path, status.identity) : nullptr;
     if (kept != nullptr) {
       read_stamp = stamp;
-      if (const CopiedLine* line = kept->FindKey(upper_key)) {
+      if (const CopiedLine* line = kept->FindKey(sought)) {
         found = true;
         value = text::Trim(kept->Text(*line).substr(line->equals));
       }
     } else {
       vanished = !ReadDatabank(path, [&](DatabankLines& lines) {
         read_stamp = StampOf(lines.status());
-        if (std::optional<FoundEntry> entry = lines.FindKey(upper_key)) {
+        if (std::optional<FoundEntry> entry =
+                lines.FindKey(text::UpperCase(sought))) {
           found = true;
           value = std::move(entry->value);
         }
@@ -81,11 +84,12 @@ std::string Store::Query(const std::string& databank, const std::string& key) {
     if (!cleaned.empty()) cached_stamp = cleaned;
   }
   if (!no_caching_ && !vanished) {
-    caches_.ReadCache.Fill({trimmed_path, cached_stamp, trimmed_key, value});
+    caches_.ReadCache.Fill({std::string(trimmed_path), cached_stamp,
+                            std::string(trimmed_key), value});
   }
   if (log_on_) {
     WriteDatabankLog(log_lines::QueryRead(text::Trim(databank), file_number,
-                                          trimmed_key, value));
+                                          std::string(trimmed_key), value));
   }
   return value;
 }

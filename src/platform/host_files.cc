@@ -65,20 +65,29 @@ void CopyFile(const std::string& from_host, const std::string& to_host,
 FileStatus HostPlatform::Stat(const std::string& path) {
   FileStatus status;
   if (path.empty()) return status;
+  if (std::optional<FileStatus> remembered = StatRemembered(path)) {
+    return *remembered;
+  }
   WindowsPath parsed = Parse(path);
   struct stat st;
   // The exact name first: one status call when it stands there.
-  if (::stat(paths_.ExactHostPath(parsed).c_str(), &st) != 0) {
-    if (!IsMissing(errno)) {
-      throw ErrnoError("cannot read the status of", parsed.Text(), errno);
-    }
-    HostLocation location = paths_.Locate(parsed);
-    if (!location.found) return status;
-    if (::stat(location.host_path.c_str(), &st) != 0) {
-      if (IsMissing(errno)) return status;
-      throw ErrnoError("cannot read the status of", parsed.Text(), errno);
-    }
+  const std::string exact = paths_.ExactHostPath(parsed);
+  if (::stat(exact.c_str(), &st) == 0) {
+    RememberResolution(
+        path, parsed,
+        {exact, true, parsed.names.empty() ? "" : parsed.names.back()});
+    return StatusOf(st);
   }
+  if (!IsMissing(errno)) {
+    throw ErrnoError("cannot read the status of", parsed.Text(), errno);
+  }
+  HostLocation location = paths_.Locate(parsed);
+  if (!location.found) return status;
+  if (::stat(location.host_path.c_str(), &st) != 0) {
+    if (IsMissing(errno)) return status;
+    throw ErrnoError("cannot read the status of", parsed.Text(), errno);
+  }
+  RememberResolution(path, parsed, location);
   status = StatusOf(st);
   return status;
 }

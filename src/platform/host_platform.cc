@@ -82,7 +82,8 @@ std::string DrivesRoot(const HostOptions& options) {
 HostPlatform::HostPlatform(HostOptions options)
     : environment_(std::move(options.environment)),
       paths_(DrivesRoot(HostOptions{options.drives_root, "", environment_})),
-      clock_(options.clock) {
+      clock_(options.clock),
+      memo_(options.watch_folders) {
   if (clock_ == nullptr) {
     system_clock_ = std::make_unique<SystemClock>();
     clock_ = system_clock_.get();
@@ -112,8 +113,13 @@ WindowsPath HostPlatform::Parse(const std::string& windows_path) {
 }
 
 HostPlatform::Resolved HostPlatform::Resolve(const std::string& windows_path) {
+  if (std::optional<Resolved> remembered = ResolveRemembered(windows_path)) {
+    return *remembered;
+  }
   WindowsPath path = Parse(windows_path);
-  return Resolved{path.Text(), paths_.Locate(path)};
+  Resolved resolved{path.Text(), paths_.Locate(path)};
+  RememberResolution(windows_path, path, resolved.host);
+  return resolved;
 }
 
 std::string HostPlatform::ToHostPath(const std::string& windows_path) {

@@ -29,6 +29,7 @@
 #include "platform/host_drives.h"
 #include "platform/host_file_io.h"
 #include "platform/host_paths.h"
+#include "platform/path_memo.h"
 #include "platform/platform.h"
 
 namespace platform {
@@ -54,6 +55,10 @@ struct HostOptions {
   std::optional<std::map<std::string, std::string>> environment;
   // When set, replaces the system clock; it must outlive the platform.
   Clock* clock = nullptr;
+  // Whether the folders of paths found case-blind are watched, so that a
+  // path named again costs one status call (path_memo.h); off, each use
+  // checks that the exact name is still missing.
+  bool watch_folders = true;
 };
 
 class HostPlatform final : public Platform {
@@ -126,6 +131,13 @@ class HostPlatform final : public Platform {
     HostLocation host;
   };
   Resolved Resolve(const std::string& windows_path);
+  // The memo's answers (host_remembered_paths.cc): nullopt when it has none
+  // that is still true.
+  std::optional<FileStatus> StatRemembered(const std::string& path);
+  std::optional<Resolved> ResolveRemembered(const std::string& path);
+  // Remembers where a path as given was found.
+  void RememberResolution(const std::string& path, const WindowsPath& parsed,
+                          const HostLocation& location);
   WindowsPath Parse(const std::string& windows_path);
   std::string RawEnvironment(const std::string& name) const;
 
@@ -139,6 +151,7 @@ class HostPlatform final : public Platform {
   // Every open file that holds a lock registers here until it closes; open
   // files must not outlive the platform.
   HeldLocks held_locks_;
+  PathMemo memo_;
 };
 
 }  // namespace platform

@@ -11,6 +11,8 @@ namespace text {
 
 // Removes spaces (only spaces: tabs stay) from both ends.
 std::string Trim(std::string_view s);
+// The same without a copy: the part of `s` between its blanks.
+std::string_view TrimView(std::string_view s);
 // Upper case in Windows-1252: a-z, the accented small letters 0xE0-0xFE
 // (but 0xF7), and the four small letters at 0x9A, 0x9C, 0x9E and 0xFF.
 std::string UpperCase(std::string_view s);
