@@ -17,6 +17,15 @@ bool IsFullPath(const std::string& path) {
          (path[2] == '\\' || path[2] == '/');
 }
 
+// Whether every name found case-blind is still missing in its exact case.
+bool ExactNamesMissing(const PathMemo::Entry& entry) {
+  struct stat st;
+  for (const std::string& exact : entry.exact_names) {
+    if (::lstat(exact.c_str(), &st) == 0 || !IsMissing(errno)) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 std::optional<FileStatus> HostPlatform::StatRemembered(
@@ -24,31 +33,22 @@ std::optional<FileStatus> HostPlatform::StatRemembered(
   if (!IsFullPath(path)) return std::nullopt;
   const PathMemo::Entry* entry = memo_.Find(path);
   if (entry == nullptr) return std::nullopt;
-  struct stat st;
-  if (!entry->case_blind) {
-    if (::stat(entry->exact.c_str(), &st) == 0) return StatusOf(st);
-    if (!IsMissing(errno)) {
-      throw ErrnoError("cannot read the status of", entry->windows, errno);
-    }
-    memo_.Forget(path);  // gone; a name of another case may stand there now
+  if (entry->case_blind() && !entry->watched && !ExactNamesMissing(*entry)) {
+    memo_.Forget(path);  // the exact name wins the moment it appears
     return std::nullopt;
   }
-  if (!entry->watched) {
-    // The exact name wins the moment it appears.
-    if (::stat(entry->exact.c_str(), &st) == 0 || !IsMissing(errno)) {
-      memo_.Forget(path);
-      return std::nullopt;
-    }
-  }
   const std::string windows = entry->windows;
+  const bool watched = entry->watched;
+  struct stat st;
   const int result = ::stat(entry->resolved.c_str(), &st);
   const int error = errno;
   // A change reported while the call ran forgets every watched entry.
-  if (entry->watched && memo_.FoldersChanged()) return std::nullopt;
+  if (watched && memo_.FoldersChanged()) return std::nullopt;
   if (result == 0) return StatusOf(st);
   if (!IsMissing(error)) {
     throw ErrnoError("cannot read the status of", windows, error);
   }
+  // Gone: resolved afresh, since a name of another case may stand there.
   memo_.Forget(path);
   return std::nullopt;
 }
@@ -58,19 +58,17 @@ std::optional<HostPlatform::Resolved> HostPlatform::ResolveRemembered(
   if (!IsFullPath(path)) return std::nullopt;
   const PathMemo::Entry* entry = memo_.Find(path);
   if (entry == nullptr) return std::nullopt;
-  struct stat st;
+  if (entry->case_blind() && !entry->watched && !ExactNamesMissing(*entry)) {
+    memo_.Forget(path);
+    return std::nullopt;
+  }
   Resolved resolved{entry->windows,
                     {entry->resolved, true, entry->listed_name}};
-  if (!entry->case_blind) {
-    if (::lstat(entry->exact.c_str(), &st) == 0) return resolved;
-  } else if (entry->watched) {
-    const int result = ::lstat(entry->resolved.c_str(), &st);
-    if (memo_.FoldersChanged()) return std::nullopt;
-    if (result == 0) return resolved;
-  } else if (::lstat(entry->exact.c_str(), &st) != 0 && IsMissing(errno) &&
-             ::lstat(entry->resolved.c_str(), &st) == 0) {
-    return resolved;
-  }
+  const bool watched = entry->watched;
+  struct stat st;
+  const int result = ::lstat(entry->resolved.c_str(), &st);
+  if (watched && memo_.FoldersChanged()) return std::nullopt;
+  if (result == 0) return resolved;
   memo_.Forget(path);
   return std::nullopt;
 }
@@ -81,22 +79,26 @@ void HostPlatform::RememberResolution(const std::string& path,
   if (!location.found || !IsFullPath(path)) return;
   PathMemo::Entry entry;
   entry.windows = parsed.Text();
-  entry.exact = paths_.ExactHostPath(parsed);
   entry.resolved = location.host_path;
   entry.listed_name = location.listed_name;
-  entry.case_blind = entry.resolved != entry.exact;
+  // The folders on the way, from the drive's own folder down, and the names
+  // found in them only case-blind: the resolved path has one name for each
+  // name given.
   std::vector<std::string> folders;
-  if (entry.case_blind) {
-    // The folders on the way, from the drive's own folder down.
-    std::string folder = paths_.ExactHostPath(WindowsPath{parsed.drive, {}});
-    folders.push_back(folder);
-    const std::size_t last = entry.resolved.rfind('/');
-    for (std::size_t slash = entry.resolved.find('/', folder.size() + 1);
-         slash != std::string::npos && slash <= last && slash > 0;
-         slash = entry.resolved.find('/', slash + 1)) {
-      folders.push_back(entry.resolved.substr(0, slash));
-    }
+  std::string folder = paths_.ExactHostPath(WindowsPath{parsed.drive, {}});
+  if (folder == "/") folder.clear();
+  std::size_t pos = folder.size();
+  for (const std::string& given : parsed.names) {
+    folders.push_back(folder.empty() ? "/" : folder);
+    const std::size_t next = entry.resolved.find('/', pos + 1);
+    const std::string found = entry.resolved.substr(
+        pos + 1,
+        next == std::string::npos ? std::string::npos : next - pos - 1);
+    if (found != given) entry.exact_names.push_back(folder + "/" + given);
+    folder += "/" + found;
+    pos = folder.size();
   }
+  if (!entry.case_blind()) folders.clear();
   memo_.Remember(path, std::move(entry), folders);
 }
 

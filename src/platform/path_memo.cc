@@ -117,12 +117,15 @@ const PathMemo::Entry* PathMemo::Find(const std::string& path) const {
 void PathMemo::Remember(const std::string& path, Entry entry,
                         const std::vector<std::string>& folders) {
   if (entries_.size() >= kMostEntries) entries_.clear();
-  if (entry.case_blind) {
+  if (entry.case_blind()) {
     entry.watched = Watch(folders);
     // A change made between the search and the watches is not reported:
     // what the search found must still hold once they stand.
-    if (entry.watched && (!Missing(entry.exact) || Missing(entry.resolved))) {
-      return;
+    if (entry.watched) {
+      if (Missing(entry.resolved)) return;
+      for (const std::string& exact : entry.exact_names) {
+        if (!Missing(exact)) return;
+      }
     }
   }
   entries_.insert_or_assign(path, std::move(entry));

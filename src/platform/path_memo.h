@@ -16,7 +16,8 @@
 //   the caller's own status call sees it at no cost of its own. Where
 //   folders cannot be watched (network file systems, whose other computers
 //   the kernel does not hear, or no watches left), the entry is checked the
-//   plain way: the exact name must still be missing, one more status call.
+//   plain way: each name found case-blind must still be missing in its
+//   exact case, one more status call for each.
 #ifndef KORVAN_PLATFORM_PATH_MEMO_H_
 #define KORVAN_PLATFORM_PATH_MEMO_H_
 
@@ -31,14 +32,16 @@ class PathMemo {
  public:
   struct Entry {
     std::string windows;      // canonical Windows form, for messages
-    std::string exact;        // host path of the names as given
     std::string resolved;     // where the names were found
     std::string listed_name;  // the last name as its folder lists it
-    // Found only case-blind: `resolved` differs from `exact`.
-    bool case_blind = false;
+    // For each name that was found only case-blind, the host path at which
+    // the name as given would win: the folder it was found in, and the name
+    // as given. Empty for a path found exactly.
+    std::vector<std::string> exact_names;
     // Its folders are watched: no exact-name check is needed while no
     // change was reported.
     bool watched = false;
+    bool case_blind() const { return !exact_names.empty(); }
   };
 
   // `watch`: whether case-blind entries may be guarded by watching their
