@@ -10,8 +10,10 @@ namespace platform {
 
 namespace {
 
-// Only a path with its drive and root is remembered: a relative one depends
-// on the current directory.
+// Only a path with its drive letter and root is remembered: a relative one
+// depends on the current directory, and a network path's server and share
+// are matched by rules of their own (PathMap), which the memo does not
+// repeat.
 bool IsFullPath(const std::string& path) {
   return path.size() >= 3 && path[1] == ':' &&
          (path[2] == '\\' || path[2] == '/');
@@ -85,7 +87,9 @@ void HostPlatform::RememberResolution(const std::string& path,
   // found in them only case-blind: the resolved path has one name for each
   // name given.
   std::vector<std::string> folders;
-  std::string folder = paths_.ExactHostPath(WindowsPath{parsed.drive, {}});
+  WindowsPath root = parsed;
+  root.names.clear();
+  std::string folder = paths_.ExactHostPath(root);
   if (folder == "/") folder.clear();
   std::size_t pos = folder.size();
   for (const std::string& given : parsed.names) {
