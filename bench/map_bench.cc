@@ -10,14 +10,18 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "bench_machine.h"
 #include "databank/store.h"
 #include "demo/demo_world.h"
+#include "game/game_keys.h"
+#include "game/map_view.h"
 #include "game/startup_hooks.h"
 #include "game/window.h"
 #include "game/world_loader.h"
 #include "platform/host_platform.h"
+#include "ratio_reporter.h"
 
 namespace {
 
@@ -92,6 +96,55 @@ void BM_ScrollOneColumn(benchmark::State& state) {
 }
 BENCHMARK(BM_ScrollOneColumn)->Unit(benchmark::kMicrosecond);
 
+// The floor of that scroll: the status calls no redraw can avoid, made
+// straight through the store and the platform. The player's position is read
+// through the store for each of the 120 cells (two keys, from the caches),
+// and each picture that changes is one status call.
+void BM_ScrollOneColumnFloor(benchmark::State& state) {
+  OpenWindow open;
+  const int v_value = Control<QScrollBar>(open.window, "VScroll")->value();
+  databank::Store store(Machine().platform());
+  game::ClientState client;
+  game::WorldLoader loader(store, client);
+  loader.LocateDatabanks();
+  game::WorldSize size = loader.ReadWorldSize();
+  for (int row = 0; row < size.height; ++row) loader.LoadRow(size, row);
+  // The pictures of the cells whose land differs between the two views.
+  std::vector<std::string> changing;
+  auto land = [&](int h, int i, int j) {
+    const int row = game::MapView::WorldRow(v_value, i);
+    const int column = game::MapView::WorldColumn(h, j);
+    return game::LandTypeGrid::Holds(column, row)
+               ? client.LandGrid.At(column, row)
+               : std::string();
+  };
+  for (int i = 0; i < game::kViewRows; ++i) {
+    for (int j = 0; j < game::kViewColumns; ++j) {
+      if (land(10, i, j) == land(11, i, j) || land(11, i, j).empty()) continue;
+      const std::string picture = store.Query(
+          client.DatabankRoot + "\\" + land(11, i, j) + game::kLandExtension,
+          game::kPictureKey);
+      // As the view names it: beside the databanks unless it has a drive.
+      changing.push_back(picture.size() > 1 && picture[1] == ':'
+                             ? picture
+                             : client.DatabankRoot + "\\" + picture);
+    }
+  }
+  for (auto _ : state) {
+    for (int cell = 0; cell < game::kViewCells; ++cell) {
+      benchmark::DoNotOptimize(
+          store.Query(client.PlayerDatabank, game::kRowKey));
+      benchmark::DoNotOptimize(
+          store.Query(client.PlayerDatabank, game::kColumnKey));
+    }
+    for (const std::string& picture : changing) {
+      benchmark::DoNotOptimize(Machine().platform().Stat(picture));
+    }
+  }
+  state.counters["pictures"] = static_cast<double>(changing.size());
+}
+BENCHMARK(BM_ScrollOneColumnFloor)->Unit(benchmark::kMicrosecond);
+
 // Between two far views: nearly every image loads a picture (from the cache).
 void BM_JumpFarAway(benchmark::State& state) {
   OpenWindow open;
@@ -145,7 +198,11 @@ int main(int argc, char** argv) {
   // The first window pays once for the fonts; no benchmark should.
   { OpenWindow warm_up; }
   benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
+  bench::RatioReporter reporter({
+      {"BM_ScrollOneColumn", "BM_ScrollOneColumnFloor"},
+      {"BM_RefreshAfterMove", "BM_Refresh"},
+  });
+  benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
   return 0;
 }

@@ -16,13 +16,29 @@
 #include <string>
 
 #include "databank/databank_entry.h"
+#include "platform/file_status.h"
 
 namespace databank {
+
+// A file's stamp: its modification time to the second and its length, and
+// its strong identity (device, file, times in nanoseconds), compared as a
+// whole. It is internal to the process, so it is kept as numbers, made and
+// compared without any text on the path of every Query. The whole seconds
+// alone would let two writes within one second that keep the length pass
+// for one version.
+struct FileStampValue {
+  std::int64_t seconds = 0;
+  std::int64_t length = 0;
+  platform::FileIdentity identity;
+  bool present = false;  // false: no file, the empty stamp
+  bool operator==(const FileStampValue&) const = default;
+  bool empty() const { return !present; }
+};
 
 // ReadCache and WriteCache slot: path and key compared trimmed, exactly.
 struct ValueSlot {
   std::string Path;
-  std::string Stamp;
+  FileStampValue Stamp;
   std::string Key;
   std::string Value;
   bool empty() const { return Path.empty() && Stamp.empty() && Key.empty(); }
@@ -30,7 +46,7 @@ struct ValueSlot {
 
 struct SerialSlot {
   std::string Databank;  // as the caller gave it
-  std::string Stamp;
+  FileStampValue Stamp;
   std::string Base;  // as given
   std::int32_t NextNumber = 0;
   bool empty() const { return Databank.empty() && Stamp.empty(); }
@@ -38,7 +54,7 @@ struct SerialSlot {
 
 struct LineSlot {
   std::string Databank;
-  std::string Stamp;
+  FileStampValue Stamp;
   std::int32_t LineNumber = 0;
   DatabankEntry Entry;
   bool empty() const { return Databank.empty() && Stamp.empty(); }
@@ -46,7 +62,7 @@ struct LineSlot {
 
 struct LineCountSlot {
   std::string Databank;
-  std::string Stamp;
+  FileStampValue Stamp;
   std::int32_t Lines = 0;
   bool empty() const { return Databank.empty() && Stamp.empty(); }
 };
@@ -58,6 +74,14 @@ class SlotCache {
   int Fill(Slot slot) {
     counter_ = static_cast<std::uint8_t>((counter_ + 1) % 3);
     slots_[counter_] = std::move(slot);
+    return counter_;
+  }
+  // The same, writing the fields into the slot in place (its texts keep
+  // their room: no allocation once the slot has held texts this long).
+  template <typename Write>
+  int FillInPlace(const Write& write) {
+    counter_ = static_cast<std::uint8_t>((counter_ + 1) % 3);
+    write(slots_[counter_]);
     return counter_;
   }
 

@@ -9,7 +9,7 @@ namespace {
 
 std::string_view TrimBlanks(std::string_view s) {
   const std::size_t first = s.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
+  if (first == std::string_view::npos) return s.substr(0, 0);
   return s.substr(first, s.find_last_not_of(' ') - first + 1);
 }
 

@@ -11,25 +11,12 @@ bool Store::IsFile(const platform::FileStatus& status) {
   return status.exists && !status.is_directory;
 }
 
-// The whole seconds since the epoch and the length, then the strong
-// identity (device, file, times in nanoseconds), as the bytes of the numbers:
-// internal to the process and compared only with stamps made here, so it is
-// made without any formatting on the path of every Query. The whole seconds
-// alone would let two writes within one second that keep the length pass for
-// one version.
-std::string Store::StampOf(const platform::FileStatus& status) {
-  if (!IsFile(status)) return "";
-  const platform::FileIdentity& id = status.identity;
-  const std::int64_t fields[] = {status.modified_seconds,
-                                 status.length,
-                                 static_cast<std::int64_t>(id.device),
-                                 static_cast<std::int64_t>(id.inode),
-                                 id.modified_ns,
-                                 id.changed_ns};
-  return std::string(reinterpret_cast<const char*>(fields), sizeof fields);
+FileStampValue Store::StampOf(const platform::FileStatus& status) {
+  if (!IsFile(status)) return {};
+  return {status.modified_seconds, status.length, status.identity, true};
 }
 
-std::string Store::FileStamp(const std::string& path) {
+FileStampValue Store::FileStamp(const std::string& path) {
   return StampOf(platform_.Stat(path));
 }
 

@@ -49,7 +49,7 @@ DatabankEntry Records::QueryByLineNumber(const std::string& databank,
   Caches& caches = store_.caches();
   const bool caching = !store_.NoCaching();
   if (caching) {
-    const std::string stamp = store_.FileStamp(path);
+    const FileStampValue stamp = store_.FileStamp(path);
     const LineSlot* slot = caches.LineCache.Find([&](const LineSlot& s) {
       return s.Databank == databank && s.Stamp == stamp &&
              s.LineNumber == line_number;
@@ -69,7 +69,7 @@ DatabankEntry Records::QueryByLineNumber(const std::string& databank,
   store_.ReadDatabank(path, [&](DatabankLines& lines) {
     // Slots carry the stamp of the version read, so that a later change
     // leaves them stale.
-    const std::string stamp = Store::StampOf(lines.status());
+    const FileStampValue stamp = Store::StampOf(lines.status());
     std::optional<std::pair<std::string, std::string>> entry =
         lines.EntryAtLine(line_number);
     if (entry) result = {entry->first, entry->second};
@@ -100,7 +100,7 @@ std::int32_t Records::NumberOfLines(const std::string& databank) {
   Caches& caches = store_.caches();
   const bool caching = !store_.NoCaching();
   if (caching) {
-    const std::string stamp = store_.FileStamp(path);
+    const FileStampValue stamp = store_.FileStamp(path);
     const LineCountSlot* slot =
         caches.LineCountCache.Find([&](const LineCountSlot& s) {
           return s.Databank == databank && s.Stamp == stamp;

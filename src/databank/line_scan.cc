@@ -8,7 +8,9 @@ namespace databank {
 
 namespace {
 
-constexpr std::int64_t kChunk = std::int64_t{1} << 20;
+// Small enough that the allocator hands the same block out again for every
+// piece (no fresh pages to fault in), large enough that few lines span two.
+constexpr std::int64_t kChunk = std::int64_t{1} << 16;
 
 // Sets the flags of a line whose whole text is `text`.
 void Describe(ScannedLine& line, std::string_view text) {
@@ -146,10 +148,9 @@ void LineSplitter::Finish() {
 
 void ScanLines(platform::OpenFile& file, const LineVisitor& visit) {
   LineSplitter splitter(visit);
-  // The lines of the file as it stands when the scan begins; a file of
-  // modest size is read in one piece, so that every line lies in one chunk.
+  // The lines of the file as it stands when the scan begins.
   const std::int64_t size = file.Status().length;
-  const std::int64_t chunk = size <= 4 * kChunk ? size : kChunk;
+  const std::int64_t chunk = kChunk;
   for (std::int64_t offset = 0; offset < size;) {
     std::string bytes =
         file.Read(offset, std::min<std::int64_t>(chunk, size - offset));

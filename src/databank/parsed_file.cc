@@ -12,27 +12,23 @@ namespace databank {
 namespace {
 
 // Upper case of each byte, as text::UpperCase gives it.
-const std::array<unsigned char, 256>& UpperTable() {
-  static const std::array<unsigned char, 256> table = [] {
-    std::array<unsigned char, 256> built{};
-    for (int c = 0; c < 256; ++c) {
-      built[c] = static_cast<unsigned char>(
-          text::UpperCase(std::string(1, static_cast<char>(c)))[0]);
-    }
-    return built;
-  }();
-  return table;
-}
+constexpr std::array<unsigned char, 256> kUpper = [] {
+  std::array<unsigned char, 256> built{};
+  for (int c = 0; c < 256; ++c) {
+    built[c] = text::UpperCaseByte(static_cast<unsigned char>(c));
+  }
+  return built;
+}();
 
 std::string_view TrimBlanks(std::string_view s) {
   const std::size_t first = s.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
+  if (first == std::string_view::npos) return s.substr(0, 0);
   return s.substr(first, s.find_last_not_of(' ') - first + 1);
 }
 
 // FNV-1a over the upper-cased bytes of a trimmed key.
 std::uint64_t KeyHash(std::string_view trimmed) {
-  const auto& upper = UpperTable();
+  const auto& upper = kUpper;
   std::uint64_t hash = 1469598103934665603ull;
   for (char c : trimmed) {
     hash ^= upper[static_cast<unsigned char>(c)];
@@ -43,7 +39,7 @@ std::uint64_t KeyHash(std::string_view trimmed) {
 
 bool SameKey(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
-  const auto& upper = UpperTable();
+  const auto& upper = kUpper;
   for (std::size_t i = 0; i < a.size(); ++i) {
     if (upper[static_cast<unsigned char>(a[i])] !=
         upper[static_cast<unsigned char>(b[i])]) {
@@ -53,7 +49,8 @@ bool SameKey(std::string_view a, std::string_view b) {
   return true;
 }
 
-constexpr std::int64_t kIndexBytesPerEntry = 2 * sizeof(std::uint32_t);
+// Two index slots of 8 bytes for every entry.
+constexpr std::int64_t kIndexBytesPerEntry = 16;
 
 }  // namespace
 
@@ -62,6 +59,12 @@ std::shared_ptr<const ParsedFile> ParsedFile::Read(
     std::int64_t max_bytes) {
   auto copy = std::make_shared<ParsedFile>();
   copy->identity_ = identity;
+  // Room for the whole text at once (within the limit), so that the copy is
+  // never moved as it grows; the entries' table takes a generous guess.
+  const std::int64_t size = std::min(identity.size, max_bytes);
+  copy->buffer_.reserve(
+      static_cast<std::size_t>(std::max<std::int64_t>(size, 0)));
+  copy->entries_.reserve(static_cast<std::size_t>(size / 16));
   bool fits = true;
   ScanLines(file, [&](const ScannedLine& line) {
     fits = copy->Add(line, max_bytes);
@@ -88,7 +91,7 @@ bool ParsedFile::Add(const ScannedLine& line, std::int64_t max_bytes) {
   ++line_count_;
   last_line_empty_ = line.length == 0;
   if (!line.is_entry()) return true;
-  if (line.truncated) return false;
+  if (line.truncated || line.number > UINT32_MAX) return false;
   const std::int64_t grown =
       static_cast<std::int64_t>(buffer_.size() + line.text.size()) +
       static_cast<std::int64_t>(entries_.size() + 1) *
@@ -96,45 +99,58 @@ bool ParsedFile::Add(const ScannedLine& line, std::int64_t max_bytes) {
   if (grown > max_bytes) return false;
   CopiedLine copied;
   copied.begin = line.begin;
-  copied.number = line.number;
-  copied.text = buffer_.size();
+  copied.number = static_cast<std::uint32_t>(line.number);
+  copied.text = static_cast<std::uint32_t>(buffer_.size());
   copied.length = static_cast<std::uint32_t>(line.text.size());
   copied.equals = static_cast<std::uint32_t>(line.equals);
+  const std::string_view key = TrimBlanks(line.text.substr(0, line.equals - 1));
+  copied.key_start = static_cast<std::uint32_t>(key.data() - line.text.data());
+  copied.key_length = static_cast<std::uint32_t>(key.size());
   buffer_.append(line.text);
   entries_.push_back(copied);
   return true;
 }
 
 std::string_view ParsedFile::Key(const CopiedLine& line) const {
-  return TrimBlanks(Text(line).substr(0, line.equals - 1));
+  return std::string_view(buffer_).substr(line.text + line.key_start,
+                                          line.key_length);
 }
 
 void ParsedFile::BuildIndex() {
-  buffer_.shrink_to_fit();
-  entries_.shrink_to_fit();
   std::size_t slots = 8;
   while (slots < entries_.size() * 2) slots *= 2;
-  index_.assign(slots, 0);
+  index_.assign(slots, IndexSlot{});
   const std::size_t mask = slots - 1;
   for (std::size_t i = 0; i < entries_.size(); ++i) {
     const std::string_view key = Key(entries_[i]);
-    for (std::size_t slot = KeyHash(key) & mask;; slot = (slot + 1) & mask) {
-      if (index_[slot] == 0) {
-        index_[slot] = static_cast<std::uint32_t>(i + 1);
+    const std::uint64_t hash = KeyHash(key);
+    for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
+      IndexSlot& held = index_[slot];
+      if (held.entry == 0) {
+        held = {static_cast<std::uint32_t>(hash >> 32),
+                static_cast<std::uint32_t>(i + 1)};
         break;
       }
       // The first line of a key wins.
-      if (SameKey(Key(entries_[index_[slot] - 1]), key)) break;
+      if (held.hash == static_cast<std::uint32_t>(hash >> 32) &&
+          SameKey(Key(entries_[held.entry - 1]), key)) {
+        break;
+      }
     }
   }
 }
 
 const CopiedLine* ParsedFile::FindKey(std::string_view key) const {
   if (index_.empty()) return nullptr;
+  key = TrimBlanks(key);
   const std::size_t mask = index_.size() - 1;
-  for (std::size_t slot = KeyHash(key) & mask;; slot = (slot + 1) & mask) {
-    if (index_[slot] == 0) return nullptr;
-    const CopiedLine& line = entries_[index_[slot] - 1];
+  const std::uint64_t hash = KeyHash(key);
+  const auto high = static_cast<std::uint32_t>(hash >> 32);
+  for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
+    const IndexSlot& held = index_[slot];
+    if (held.entry == 0) return nullptr;
+    if (held.hash != high) continue;
+    const CopiedLine& line = entries_[held.entry - 1];
     if (SameKey(Key(line), key)) return &line;
   }
 }
@@ -157,7 +173,7 @@ ScannedLine ParsedFile::AsScanned(const CopiedLine& line) const {
 std::int64_t ParsedFile::bytes() const {
   return static_cast<std::int64_t>(sizeof(ParsedFile) + buffer_.capacity() +
                                    entries_.capacity() * sizeof(CopiedLine) +
-                                   index_.capacity() * sizeof(std::uint32_t));
+                                   index_.capacity() * sizeof(IndexSlot));
 }
 
 std::shared_ptr<const ParsedFile> ParsedFileCache::Find(
@@ -170,6 +186,16 @@ std::shared_ptr<const ParsedFile> ParsedFileCache::Find(
     }
     std::rotate(it, it + 1, copies_.end());
     return copies_.back().second;
+  }
+  return nullptr;
+}
+
+const ParsedFile* ParsedFileCache::Peek(
+    const std::string& path, const platform::FileIdentity& identity) const {
+  for (const auto& kept : copies_) {
+    if (kept.first == path) {
+      return kept.second->identity() == identity ? kept.second.get() : nullptr;
+    }
   }
   return nullptr;
 }

@@ -27,11 +27,14 @@ inline constexpr std::int64_t kMaxCopyBytes = std::int64_t{32} << 20;
 
 // An entry line of the copy.
 struct CopiedLine {
-  std::int64_t begin = 1;   // byte position in the file, from 1
-  std::int64_t number = 1;  // line number, from 1
-  std::size_t text = 0;     // offset of its text in the copy's buffer
+  std::int64_t begin = 1;    // byte position in the file, from 1
+  std::uint32_t text = 0;    // offset of its text in the copy's buffer
+  std::uint32_t number = 1;  // line number, from 1
   std::uint32_t length = 0;
   std::uint32_t equals = 0;  // position of the first "=", from 1
+  // The key, blanks trimmed: where it starts in the text, and its length.
+  std::uint32_t key_start = 0;
+  std::uint32_t key_length = 0;
 };
 
 class ParsedFile {
@@ -70,9 +73,13 @@ class ParsedFile {
   platform::FileIdentity identity_;
   std::string buffer_;
   std::vector<CopiedLine> entries_;
-  // Open addressing over the keys' hashes; each slot holds an index into
-  // entries_ plus 1, 0 when free.
-  std::vector<std::uint32_t> index_;
+  // Open addressing over the keys' hashes; each slot holds the key's hash
+  // and an index into entries_ plus 1 (0 when free).
+  struct IndexSlot {
+    std::uint32_t hash = 0;
+    std::uint32_t entry = 0;
+  };
+  std::vector<IndexSlot> index_;
   std::int64_t line_count_ = 0;
   bool last_line_empty_ = false;
 };
@@ -85,6 +92,10 @@ class ParsedFileCache {
   // names; nullptr otherwise.
   std::shared_ptr<const ParsedFile> Find(
       const std::string& path, const platform::FileIdentity& identity);
+  // The same without taking a share of the copy: valid until the cache is
+  // next changed.
+  const ParsedFile* Peek(const std::string& path,
+                         const platform::FileIdentity& identity) const;
   // Keeps `copy` for `path`, dropping the least recently used copies while
   // there are too many or they take too much memory.
   void Keep(const std::string& path, std::shared_ptr<const ParsedFile> copy);

@@ -8,7 +8,12 @@ namespace databank {
 
 std::string Store::Query(const std::string& databank, const std::string& key) {
   if (databank.empty() || key.empty()) return "";
-  const std::string path = ResolveDatabankPath(databank);
+  // The path memo's own text, not a copy: nothing this Query does resolves
+  // another name (a copy is taken only when the memo is not kept).
+  std::string uncached;
+  const std::string& path = no_caching_
+                                ? (uncached = ResolveDatabankPath(databank))
+                                : ResolvedPath(databank);
   platform::FileStatus status;
   if (!path.empty() && path.back() != '\\') status = platform_.Stat(path);
   if (!IsFile(status)) {
@@ -21,7 +26,7 @@ std::string Store::Query(const std::string& databank, const std::string& key) {
 
   const std::string_view trimmed_path = text::TrimView(path);
   const std::string_view trimmed_key = text::TrimView(key);
-  const std::string stamp = StampOf(status);
+  const FileStampValue stamp = StampOf(status);
   // Compared without copies: this runs for every Query.
   auto answers = [&](const ValueSlot& slot) {
     return slot.Stamp == stamp && text::TrimView(slot.Key) == trimmed_key &&
@@ -45,7 +50,7 @@ std::string Store::Query(const std::string& databank, const std::string& key) {
   bool found = false;
   int file_number = 0;
   // The value is cached under the stamp of the version it was read from.
-  std::string read_stamp;
+  FileStampValue read_stamp;
   bool vanished = false;
   {
     platform::FileNumber file(platform_.file_numbers());
@@ -56,8 +61,8 @@ std::string Store::Query(const std::string& databank, const std::string& key) {
     // opening the file: it was read whole under a lock, and every write of
     // ours moves the file's identity on, so the copy is that whole version
     // (at worst the one a write now under way is replacing).
-    std::shared_ptr<const ParsedFile> kept =
-        held_.empty() ? parsed_files_.Find(path, status.identity) : nullptr;
+    const ParsedFile* kept =
+        held_.empty() ? parsed_files_.Peek(path, status.identity) : nullptr;
     if (kept != nullptr) {
       read_stamp = stamp;
       if (const CopiedLine* line = kept->FindKey(sought)) {
@@ -75,17 +80,21 @@ std::string Store::Query(const std::string& databank, const std::string& key) {
       });
     }
   }
-  std::string cached_stamp = read_stamp;
+  FileStampValue cached_stamp = read_stamp;
   // The entry without a value is removed through a rewrite, whose swap file
   // needs the temporary directory; while the initialisation is still
   // settling it, the line is left to the initialisation's own write.
   if (found && value.empty() && !(initialising_ && temp_dir_.empty())) {
-    std::string cleaned = RemoveIfStillEmpty(databank, path, key);
+    FileStampValue cleaned = RemoveIfStillEmpty(databank, path, key);
     if (!cleaned.empty()) cached_stamp = cleaned;
   }
   if (!no_caching_ && !vanished) {
-    caches_.ReadCache.Fill({std::string(trimmed_path), cached_stamp,
-                            std::string(trimmed_key), value});
+    caches_.ReadCache.FillInPlace([&](ValueSlot& slot) {
+      slot.Path.assign(trimmed_path);
+      slot.Stamp = cached_stamp;
+      slot.Key.assign(trimmed_key);
+      slot.Value.assign(value);
+    });
   }
   if (log_on_) {
     WriteDatabankLog(log_lines::QueryRead(text::Trim(databank), file_number,
@@ -94,20 +103,20 @@ std::string Store::Query(const std::string& databank, const std::string& key) {
   return value;
 }
 
-std::string Store::RemoveIfStillEmpty(const std::string& databank,
-                                      const std::string& path,
-                                      const std::string& key) {
+FileStampValue Store::RemoveIfStillEmpty(const std::string& databank,
+                                         const std::string& path,
+                                         const std::string& key) {
   WriteHold hold(*this, path, false);
-  if (hold.file() == nullptr) return "";
+  if (hold.file() == nullptr) return {};
   bool still_empty = false;
   ReadDatabank(path, [&](DatabankLines& lines) {
     std::optional<FoundEntry> entry = lines.FindKey(text::TrimUpper(key));
     still_empty = entry && entry->value.empty();
   });
-  if (!still_empty) return "";
+  if (!still_empty) return {};
   RemoveEntry(databank, key);
   platform::OpenFile* file = hold.file();
-  return file == nullptr ? "" : StampOf(file->Status());
+  return file == nullptr ? FileStampValue() : StampOf(file->Status());
 }
 
 }  // namespace databank

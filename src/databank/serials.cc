@@ -13,7 +13,7 @@ std::int32_t Records::NextFreeSerial(const std::string& databank,
                                      const std::string& base) {
   const std::string path = store_.ResolveDatabankPath(databank);
   platform::Platform& platform = store_.platform();
-  std::string stamp;
+  FileStampValue stamp;
   if (!store_.NoCaching() && DatabankFileExists(platform, path)) {
     stamp = store_.FileStamp(path);
     const SerialSlot* slot =

@@ -33,7 +33,7 @@ void Store::Set(const std::string& databank, const std::string& key,
       const std::string trimmed_path = text::Trim(path);
       const std::string trimmed_key = text::Trim(key);
       const std::string trimmed_value = text::Trim(value);
-      const std::string stamp = StampOf(status);
+      const FileStampValue stamp = StampOf(status);
       const ValueSlot* slot =
           caches_.WriteCache.Find([&](const ValueSlot& slot) {
             return text::Trim(slot.Path) == trimmed_path &&
@@ -50,7 +50,7 @@ void Store::Set(const std::string& databank, const std::string& key,
     }
   }
 
-  std::string written_stamp;
+  FileStampValue written_stamp;
   {
     WriteHold hold(*this, path, /*create=*/!removal);
     if (removal) {

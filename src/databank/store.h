@@ -76,9 +76,9 @@ class Store {
   // The stamp of the file at `path` (resolved): its modification time to the
   // second and its length, followed by its strong identity, as one text;
   // empty when no file stands there. Cache slots answer only while it stays.
-  std::string FileStamp(const std::string& path);
-  // The same text for a status already taken.
-  static std::string StampOf(const platform::FileStatus& status);
+  FileStampValue FileStamp(const std::string& path);
+  // The same for a status already taken.
+  static FileStampValue StampOf(const platform::FileStatus& status);
   bool NoCaching() const { return no_caching_; }
   void SetNoCaching(bool on) { no_caching_ = on; }
   bool NoWriteCaching() const { return no_write_caching_; }
@@ -184,6 +184,11 @@ class Store {
   };
   static bool IsFile(const platform::FileStatus& status);
   HeldFile* FindHeld(const std::string& path);
+  // ResolveDatabankPath through the memo, as the memo's own text (valid
+  // until a name other than `name` is resolved); only while caching is on.
+  const std::string& ResolvedPath(const std::string& name);
+  // RunPath, "\" and the name, or the name itself when it holds ":".
+  std::string PathOfName(const std::string& name) const;
   // The staging file of a rewrite, beside the databank.
   static std::string StagingName(const platform::OpenFile& databank);
   // The lines of the open file as `status` describes it, from the kept
@@ -226,9 +231,9 @@ class Store {
   // cleaning, which must not remove a value another writer gave meanwhile.
   // Gives the stamp of the file it left, or an empty text when it found a
   // value and wrote nothing.
-  std::string RemoveIfStillEmpty(const std::string& databank,
-                                 const std::string& path,
-                                 const std::string& key);
+  FileStampValue RemoveIfStillEmpty(const std::string& databank,
+                                    const std::string& path,
+                                    const std::string& key);
   std::string DatabankLogPath();
 
   platform::Platform& platform_;

@@ -3,6 +3,7 @@
 #ifndef KORVAN_GAME_FLOAT_PROGRESS_BAR_H_
 #define KORVAN_GAME_FLOAT_PROGRESS_BAR_H_
 
+#include <QElapsedTimer>
 #include <QProgressBar>
 
 namespace game {
@@ -13,6 +14,9 @@ class FloatProgressBar final : public QProgressBar {
  public:
   // Whole-number steps between Min and Max on the bar.
   static constexpr int kResolution = 1 << 20;
+  // A change is painted at once when the bar was last painted at least this
+  // long ago, else at the next paint (milliseconds).
+  static constexpr int kPaintEvery = 40;
 
   explicit FloatProgressBar(QWidget* parent = nullptr);
 
@@ -23,6 +27,11 @@ class FloatProgressBar final : public QProgressBar {
   void SetMax(double max);
   // Values outside Min to Max are shown at the nearer end.
   void SetValue(double value);
+  // The whole-number step the bar shows for the value.
+  int ShownValue() const;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
 
  private:
   void Show();
@@ -30,6 +39,7 @@ class FloatProgressBar final : public QProgressBar {
   double min_ = 0;
   double max_ = 100;
   double value_ = 0;
+  QElapsedTimer since_painted_;
 };
 
 }  // namespace game

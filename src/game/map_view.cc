@@ -73,6 +73,8 @@ CellDrawing MapView::DrawCell(int h_value, int v_value, int i, int j,
     return drawing;
   }
   if (tag == land) return drawing;  // kKeep
+  auto known = lands_.find(land);
+  if (known != lands_.end()) return known->second;
   try {
     DrawLand(land, drawing);
   } catch (const platform::Error& error) {
@@ -85,6 +87,7 @@ CellDrawing MapView::DrawCell(int h_value, int v_value, int i, int j,
                       " cannot be read (" + error.what() +
                       "); its cells are left blank.";
   }
+  lands_.emplace(land, drawing);
   return drawing;
 }
 

@@ -4,6 +4,7 @@
 #ifndef KORVAN_GAME_MAP_VIEW_H_
 #define KORVAN_GAME_MAP_VIEW_H_
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,8 @@ struct SidePanel {
   std::vector<std::string> problems;  // in words for the player
 };
 
+// A view serves one redraw: what it reads of a land type's databank holds
+// for that redraw, and a new redraw takes a new view.
 class MapView {
  public:
   // Both must outlive the view.
@@ -81,6 +84,9 @@ class MapView {
 
   databank::Store& store_;
   const ClientState& state_;
+  // What DrawLand gave each land type in this redraw: a land type stands in
+  // many cells, and its databank is read once for them all.
+  std::map<std::string, CellDrawing> lands_;
 };
 
 }  // namespace game

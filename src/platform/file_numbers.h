@@ -2,7 +2,7 @@
 #ifndef KORVAN_PLATFORM_FILE_NUMBERS_H_
 #define KORVAN_PLATFORM_FILE_NUMBERS_H_
 
-#include <set>
+#include <vector>
 
 namespace platform {
 
@@ -12,15 +12,21 @@ class FileNumbers {
  public:
   // Takes the lowest free number.
   int Take() {
-    int number = 1;
-    while (taken_.count(number) != 0) ++number;
-    taken_.insert(number);
-    return number;
+    std::size_t index = 0;
+    while (index < taken_.size() && taken_[index]) ++index;
+    if (index == taken_.size()) taken_.push_back(false);
+    taken_[index] = true;
+    return static_cast<int>(index) + 1;
   }
-  void Release(int number) { taken_.erase(number); }
+  void Release(int number) {
+    if (number >= 1 && static_cast<std::size_t>(number) <= taken_.size()) {
+      taken_[number - 1] = false;
+    }
+  }
 
  private:
-  std::set<int> taken_;
+  // Whether number n (from 1) is held, at index n - 1; a handful at most.
+  std::vector<bool> taken_;
 };
 
 // Holds one number from construction until Close() or destruction.

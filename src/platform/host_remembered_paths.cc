@@ -39,16 +39,15 @@ std::optional<FileStatus> HostPlatform::StatRemembered(
     memo_.Forget(path);  // the exact name wins the moment it appears
     return std::nullopt;
   }
-  const std::string windows = entry->windows;
-  const bool watched = entry->watched;
   struct stat st;
   const int result = ::stat(entry->resolved.c_str(), &st);
-  const int error = errno;
-  // A change reported while the call ran forgets every watched entry.
-  if (watched && memo_.FoldersChanged()) return std::nullopt;
+  const int error = result == 0 ? 0 : errno;
+  // A change reported while the call ran forgets every watched entry (and
+  // only those: `entry` stays valid when none was reported).
+  if (entry->watched && memo_.FoldersChanged()) return std::nullopt;
   if (result == 0) return StatusOf(st);
   if (!IsMissing(error)) {
-    throw ErrnoError("cannot read the status of", windows, error);
+    throw ErrnoError("cannot read the status of", entry->windows, error);
   }
   // Gone: resolved afresh, since a name of another case may stand there.
   memo_.Forget(path);

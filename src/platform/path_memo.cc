@@ -110,12 +110,16 @@ PathMemo::~PathMemo() {
 }
 
 const PathMemo::Entry* PathMemo::Find(const std::string& path) const {
+  if (last_ != nullptr && last_->first == path) return &last_->second;
   auto found = entries_.find(path);
-  return found == entries_.end() ? nullptr : &found->second;
+  if (found == entries_.end()) return nullptr;
+  last_ = &*found;
+  return &found->second;
 }
 
 void PathMemo::Remember(const std::string& path, Entry entry,
                         const std::vector<std::string>& folders) {
+  last_ = nullptr;
   if (entries_.size() >= kMostEntries) entries_.clear();
   if (entry.case_blind()) {
     entry.watched = Watch(folders);
@@ -131,7 +135,10 @@ void PathMemo::Remember(const std::string& path, Entry entry,
   entries_.insert_or_assign(path, std::move(entry));
 }
 
-void PathMemo::Forget(const std::string& path) { entries_.erase(path); }
+void PathMemo::Forget(const std::string& path) {
+  last_ = nullptr;
+  entries_.erase(path);
+}
 
 bool PathMemo::Watch(const std::vector<std::string>& folders) {
   if (inotify_ < 0 || forked.load()) return false;
@@ -167,6 +174,7 @@ bool PathMemo::FoldersChanged() {
 }
 
 void PathMemo::ForgetWatched() {
+  last_ = nullptr;
   std::erase_if(entries_, [](const auto& kept) { return kept.second.watched; });
 }
 

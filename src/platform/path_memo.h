@@ -73,6 +73,8 @@ class PathMemo {
   static constexpr std::size_t kMostEntries = 4096;
 
   std::unordered_map<std::string, Entry> entries_;
+  // The entry found last: a program names one path many times in a row.
+  mutable const std::pair<const std::string, Entry>* last_ = nullptr;
   int inotify_ = -1;  // -1: no watching in this process
   std::uint64_t seen_ = 0;
 };

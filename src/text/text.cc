@@ -18,21 +18,6 @@ std::string Trim(std::string_view s) { return std::string(TrimView(s)); }
 
 namespace {
 
-unsigned char UpperByte(unsigned char c) {
-  if (c >= 'a' && c <= 'z') return c - 0x20;
-  if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return c - 0x20;
-  switch (c) {
-    case 0x9A:  // s caron
-    case 0x9C:  // oe
-    case 0x9E:  // z caron
-      return c - 0x10;
-    case 0xFF:  // y diaeresis
-      return 0x9F;
-    default:
-      return c;
-  }
-}
-
 bool IsPassedOver(char c) { return c == ' ' || c == '\t' || c == '\n'; }
 
 // Collects the characters of the number, leaving out the blanks inside it.
@@ -133,7 +118,7 @@ class NumberReader {
 std::string UpperCase(std::string_view s) {
   std::string out(s);
   for (char& c : out)
-    c = static_cast<char>(UpperByte(static_cast<unsigned char>(c)));
+    c = static_cast<char>(UpperCaseByte(static_cast<unsigned char>(c)));
   return out;
 }
 

@@ -16,6 +16,21 @@ std::string_view TrimView(std::string_view s);
 // Upper case in Windows-1252: a-z, the accented small letters 0xE0-0xFE
 // (but 0xF7), and the four small letters at 0x9A, 0x9C, 0x9E and 0xFF.
 std::string UpperCase(std::string_view s);
+// The same for one byte.
+constexpr unsigned char UpperCaseByte(unsigned char c) {
+  if (c >= 'a' && c <= 'z') return c - 0x20;
+  if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return c - 0x20;
+  switch (c) {
+    case 0x9A:  // s caron
+    case 0x9C:  // oe
+    case 0x9E:  // z caron
+      return c - 0x10;
+    case 0xFF:  // y diaeresis
+      return 0x9F;
+    default:
+      return c;
+  }
+}
 // Trim, then UpperCase: the form in which keys are compared.
 std::string TrimUpper(std::string_view s);
 bool EndsWith(std::string_view s, std::string_view suffix);

@@ -61,8 +61,13 @@ TEST_F(MapViewTest, PicturesAreRelativeToTheRootUnlessTheyHaveADrive) {
   EXPECT_EQ(grass.picture, "C:\\Korvan\\Grass.bmp");
   EXPECT_EQ(Draw(0, 5).picture, "C:\\Art\\Forest.bmp");
   EXPECT_EQ(Draw(12, 1).picture, "C:\\Korvan\\Hill.bmp");  // value trimmed
+  // A view reads a land type's databank once a redraw; the next redraw (a
+  // new view) reads it again.
   WriteDatabank("C:\\Korvan\\Grass.lnd", {"Picture=Art\\Grass.bmp"});
-  EXPECT_EQ(Draw(0, 1).picture, "C:\\Korvan\\Art\\Grass.bmp");
+  EXPECT_EQ(Draw(0, 1).picture, "C:\\Korvan\\Grass.bmp");
+  game::MapView next_redraw(store, state);
+  EXPECT_EQ(next_redraw.DrawCell(0, 0, 0, 0, "", "").picture,
+            "C:\\Korvan\\Art\\Grass.bmp");
 }
 
 TEST_F(MapViewTest, ALandTypeWithoutDatabankIsBlank) {

@@ -193,18 +193,26 @@ TEST_F(WindowLayoutTest, ProgressBarKeepsEveryFractionalStep) {
       bar.SetValue(i + j / 11.0);
       // Row i ends at i + 1, where row i + 1 begins.
       if (j == 0) {
-        EXPECT_GE(bar.value(), last) << i << "," << j;
+        EXPECT_GE(bar.ShownValue(), last) << i << "," << j;
       } else {
-        EXPECT_GT(bar.value(), last) << i << "," << j;
+        EXPECT_GT(bar.ShownValue(), last) << i << "," << j;
       }
-      last = bar.value();
+      last = bar.ShownValue();
     }
   }
-  EXPECT_EQ(bar.value(), bar.maximum());
+  EXPECT_EQ(bar.ShownValue(), bar.maximum());
   EXPECT_DOUBLE_EQ(bar.Value(), 10.0);
   bar.SetMax(256);
   bar.SetValue(255);
-  EXPECT_LT(bar.value(), bar.maximum());
+  EXPECT_LT(bar.ShownValue(), bar.maximum());
+  // What the bar paints is the value shown, however soon after another.
+  bar.resize(200, 12);
+  bar.SetMax(10);
+  bar.SetValue(0);
+  QImage empty = bar.grab().toImage();
+  bar.SetValue(10);
+  QImage full = bar.grab().toImage();
+  EXPECT_NE(empty, full);
 }
 
 TEST_F(WindowLayoutTest, TextsCrossTheEdgeAsWindows1252) {
