@@ -111,7 +111,9 @@ class ParsedFileCache {
                 const platform::FileIdentity& identity) const;
 
  private:
-  static constexpr std::size_t kCopies = 4;
+  // A redraw reads a dozen small databanks (the player's, the land types', the
+  // means of travel) besides the large ones; the bytes are bounded anyway.
+  static constexpr std::size_t kCopies = 16;
   // Most recently used last.
   std::vector<std::pair<std::string, std::shared_ptr<const ParsedFile>>>
       copies_;
