@@ -26,15 +26,21 @@ class RatioReporter : public benchmark::ConsoleReporter {
 
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
+    // With --benchmark_repetitions, the least time of each: on a shared
+    // machine noise only ever adds, so the least is the truest of each pair.
     for (const Run& run : runs) {
       if (run.error_occurred || run.run_type != Run::RT_Iteration) continue;
-      cpu_[run.benchmark_name()] = run.GetAdjustedCPUTime();
+      const double cpu = run.GetAdjustedCPUTime();
+      auto [kept, inserted] = cpu_.try_emplace(run.benchmark_name(), cpu);
+      if (!inserted && cpu < kept->second) kept->second = cpu;
     }
   }
 
   void Finalize() override {
     ConsoleReporter::Finalize();
-    std::printf("\nRatios to the floor or reference of the same run (CPU):\n");
+    std::printf(
+        "\nRatios to the floor or reference of the same run (CPU, the least "
+        "of the repetitions):\n");
     for (const Ratio& ratio : ratios_) {
       auto measured = cpu_.find(ratio.benchmark);
       auto floor = cpu_.find(ratio.floor);

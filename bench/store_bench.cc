@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "bench_machine.h"
 #include "databank/store.h"
@@ -120,17 +121,28 @@ void BM_QueryMissLiteralRescan(benchmark::State& state) {
 }
 BENCHMARK(BM_QueryMissLiteralRescan)->Arg(1000)->Arg(65000);
 
+// The keys of the world's first `cells` cells, made before the clock runs:
+// the load is measured against a floor that makes no keys.
+std::vector<std::string> LandKeys(int cells) {
+  std::vector<std::string> keys;
+  keys.reserve(static_cast<std::size_t>(cells));
+  for (int cell = 1; cell <= cells; ++cell) {
+    keys.push_back(std::to_string(cell) + "Land");
+  }
+  return keys;
+}
+
 // The game's world load: one Query per cell, 1Land to 65280Land in order.
 void BM_WorldLoad(benchmark::State& state) {
-  const int cells = static_cast<int>(state.range(0));
+  const std::vector<std::string> keys =
+      LandKeys(static_cast<int>(state.range(0)));
   for (auto _ : state) {
     auto store = FreshStore();
-    for (int cell = 1; cell <= cells; ++cell) {
-      benchmark::DoNotOptimize(
-          store->Query(kWorld, std::to_string(cell) + "Land"));
+    for (const std::string& key : keys) {
+      benchmark::DoNotOptimize(store->Query(kWorld, key));
     }
   }
-  state.counters["queries"] = cells;
+  state.counters["queries"] = static_cast<double>(keys.size());
 }
 BENCHMARK(BM_WorldLoad)
     ->Arg(kWorldCells / 16)
@@ -141,16 +153,16 @@ BENCHMARK(BM_WorldLoad)
 // The same load when every miss reads from the first line: quadratic, so it
 // runs on the first sixteenth and the first quarter of the world only.
 void BM_WorldLoadLiteralRescan(benchmark::State& state) {
-  const int cells = static_cast<int>(state.range(0));
+  const std::vector<std::string> keys =
+      LandKeys(static_cast<int>(state.range(0)));
   const std::string host = machine->Host(kWorld);
   for (auto _ : state) {
-    for (int cell = 1; cell <= cells; ++cell) {
+    for (const std::string& key : keys) {
       benchmark::DoNotOptimize(machine->platform().Stat(kWorld));
-      benchmark::DoNotOptimize(
-          bench::LiteralQuery(host, std::to_string(cell) + "Land"));
+      benchmark::DoNotOptimize(bench::LiteralQuery(host, key));
     }
   }
-  state.counters["queries"] = cells;
+  state.counters["queries"] = static_cast<double>(keys.size());
 }
 BENCHMARK(BM_WorldLoadLiteralRescan)
     ->Arg(kWorldCells / 16)
