@@ -134,6 +134,7 @@ void ParsedFile::BuildIndex() {
       // The first line of a key wins.
       if (held.hash == static_cast<std::uint32_t>(hash >> 32) &&
           SameKey(Key(entries_[held.entry - 1]), key)) {
+        entries_[i].first_of_key = false;
         break;
       }
     }
@@ -143,6 +144,14 @@ void ParsedFile::BuildIndex() {
 const CopiedLine* ParsedFile::FindKey(std::string_view key) const {
   if (index_.empty()) return nullptr;
   key = TrimBlanks(key);
+  const std::uint32_t guess = next_guess_.load(std::memory_order_relaxed);
+  if (guess < entries_.size()) {
+    const CopiedLine& line = entries_[guess];
+    if (line.first_of_key && SameKey(Key(line), key)) {
+      next_guess_.store(guess + 1, std::memory_order_relaxed);
+      return &line;
+    }
+  }
   const std::size_t mask = index_.size() - 1;
   const std::uint64_t hash = KeyHash(key);
   const auto high = static_cast<std::uint32_t>(hash >> 32);
@@ -151,7 +160,10 @@ const CopiedLine* ParsedFile::FindKey(std::string_view key) const {
     if (held.entry == 0) return nullptr;
     if (held.hash != high) continue;
     const CopiedLine& line = entries_[held.entry - 1];
-    if (SameKey(Key(line), key)) return &line;
+    if (SameKey(Key(line), key)) {
+      next_guess_.store(held.entry, std::memory_order_relaxed);
+      return &line;
+    }
   }
 }
 

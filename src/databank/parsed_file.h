@@ -9,6 +9,7 @@
 #ifndef KORVAN_DATABANK_PARSED_FILE_H_
 #define KORVAN_DATABANK_PARSED_FILE_H_
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -35,6 +36,8 @@ struct CopiedLine {
   // The key, blanks trimmed: where it starts in the text, and its length.
   std::uint32_t key_start = 0;
   std::uint32_t key_length = 0;
+  // No earlier line has its key: a lookup may take it without the index.
+  bool first_of_key = true;
 };
 
 class ParsedFile {
@@ -82,6 +85,11 @@ class ParsedFile {
   std::vector<IndexSlot> index_;
   std::int64_t line_count_ = 0;
   bool last_line_empty_ = false;
+  // The line after the one found last. Readers such as the world load ask
+  // for the keys in the order of the file, and the line that follows is
+  // then the answer, found without a probe of the index (a cache miss each
+  // on a large file). Only a hint: relaxed, any value is safe.
+  mutable std::atomic<std::uint32_t> next_guess_{0};
 };
 
 // Keeps the parsed copies of the most recently read files, by resolved path,

@@ -160,6 +160,8 @@ TEST(LinesTest, ParsedCopyFindsTheFirstLineOfAKeyCaseBlind) {
   const databank::CopiedLine* line = file->FindKey("WORLD X");
   ASSERT_NE(line, nullptr);
   EXPECT_EQ(file->Text(*line), " world x = 1");
+  // Asked again, right after the line before the second one was found.
+  EXPECT_EQ(file->FindKey("world x"), line);
   EXPECT_EQ(line->begin, 8);
   EXPECT_EQ(line->number, 2);
   EXPECT_EQ(line->equals, 10u);
@@ -186,6 +188,15 @@ TEST(LinesTest, ParsedCopyIndexFindsEveryKeyOfALargeFile) {
     EXPECT_EQ(line->number, i + 1);
   }
   EXPECT_EQ(file->FindKey("5000LAND"), nullptr);
+  // Asked in the order of the file, the line that follows the last one
+  // found is taken first, unless an earlier line holds its key.
+  ASSERT_NE(file->FindKey("4999LAND"), nullptr);
+  const databank::CopiedLine* first = file->FindKey("0LAND");
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->number, 1);
+  const databank::CopiedLine* next = file->FindKey("1LAND");
+  ASSERT_NE(next, nullptr);
+  EXPECT_EQ(next->number, 2);
 }
 
 }  // namespace
