@@ -3,6 +3,9 @@ JOBS ?= $(shell nproc)
 BUILD ?= build
 ASAN_BUILD ?= build-asan
 CMAKE_FLAGS ?=
+# Repetitions in random order, so that a noisy moment of a shared machine
+# falls on both sides of a ratio; each ratio compares the least times.
+BENCH_FLAGS ?= --benchmark_repetitions=3 --benchmark_enable_random_interleaving=true
 
 .PHONY: all bootstrap build test test-asan run screenshot bench package format clean
 
@@ -34,8 +37,8 @@ screenshot: build
 	scripts/run-demo $(BUILD) --screenshot docs/screenshot.png
 
 bench: build
-	$(BUILD)/bench/store_bench
-	$(BUILD)/bench/map_bench
+	$(BUILD)/bench/store_bench $(BENCH_FLAGS)
+	$(BUILD)/bench/map_bench $(BENCH_FLAGS)
 
 package: build
 	cmake --build $(BUILD) --target package
