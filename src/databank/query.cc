@@ -27,9 +27,10 @@ std::string Store::Query(const std::string& databank, const std::string& key) {
   const std::string_view trimmed_path = text::TrimView(path);
   const std::string_view trimmed_key = text::TrimView(key);
   const FileStampValue stamp = StampOf(status);
-  // Compared without copies: this runs for every Query.
+  // Compared without copies, the key first: this runs for every Query, and
+  // the slots of a load of one databank differ only in their keys.
   auto answers = [&](const ValueSlot& slot) {
-    return slot.Stamp == stamp && text::TrimView(slot.Key) == trimmed_key &&
+    return text::TrimView(slot.Key) == trimmed_key && slot.Stamp == stamp &&
            text::TrimView(slot.Path) == trimmed_path;
   };
   for (bool write_cache : {true, false}) {
