@@ -70,15 +70,20 @@ void BM_LoadAndFirstDrawing(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadAndFirstDrawing)->Unit(benchmark::kMillisecond);
 
+// Load's databank steps: the databanks located, the whole grid read.
+void LoadGrid(databank::Store& store, game::ClientState& client) {
+  game::WorldLoader loader(store, client);
+  loader.LocateDatabanks();
+  game::WorldSize size = loader.ReadWorldSize();
+  for (int row = 0; row < size.height; ++row) loader.LoadRow(size, row);
+}
+
 // The grid alone, so that the first drawing is the difference.
 void BM_LoadGridOnly(benchmark::State& state) {
   for (auto _ : state) {
     databank::Store store(Machine().platform());
     game::ClientState client;
-    game::WorldLoader loader(store, client);
-    loader.LocateDatabanks();
-    game::WorldSize size = loader.ReadWorldSize();
-    for (int row = 0; row < size.height; ++row) loader.LoadRow(size, row);
+    LoadGrid(store, client);
     benchmark::DoNotOptimize(client.LandGrid.At(1, 0));
   }
 }
@@ -105,10 +110,7 @@ void BM_ScrollOneColumnFloor(benchmark::State& state) {
   const int v_value = Control<QScrollBar>(open.window, "VScroll")->value();
   databank::Store store(Machine().platform());
   game::ClientState client;
-  game::WorldLoader loader(store, client);
-  loader.LocateDatabanks();
-  game::WorldSize size = loader.ReadWorldSize();
-  for (int row = 0; row < size.height; ++row) loader.LoadRow(size, row);
+  LoadGrid(store, client);
   // The pictures of the cells whose land differs between the two views.
   std::vector<std::string> changing;
   auto land = [&](int h, int i, int j) {
