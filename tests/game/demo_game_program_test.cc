@@ -13,8 +13,8 @@
 
 #include "child_process.h"
 #include "demo/demo_world.h"
-#include "game/captions.h"
 #include "demo/game_program.h"
+#include "game/captions.h"
 #include "game_fixture.h"
 #include "text/text.h"
 
