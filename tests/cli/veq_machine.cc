@@ -133,13 +133,6 @@ Child VeqHost::Start(const std::vector<std::string>& arguments,
               err_file = base + ".err";
   std::ofstream(in_file, std::ios::binary) << input;
 
-  std::vector<std::string> words{VEQ_EXECUTABLE};
-  words.insert(words.end(), arguments.begin(), arguments.end());
-  std::vector<char*> argv;
-  for (std::string& word : words) argv.push_back(word.data());
-  argv.push_back(nullptr);
-  std::vector<char*> envp = Environment();
-
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, in_file.c_str(), O_RDONLY, 0);
@@ -147,19 +140,27 @@ Child VeqHost::Start(const std::vector<std::string>& arguments,
                                    O_WRONLY | O_CREAT | O_TRUNC, 0644);
   posix_spawn_file_actions_addopen(&actions, 2, err_file.c_str(),
                                    O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  pid_t pid = -1;
-  int error = posix_spawn(&pid, VEQ_EXECUTABLE, &actions, nullptr, argv.data(),
-                          envp.data());
+  const pid_t pid = Spawn(arguments, actions);
   posix_spawn_file_actions_destroy(&actions);
-  if (error != 0) ADD_FAILURE() << "cannot start " << VEQ_EXECUTABLE;
   return Child(pid, out_file, err_file);
 }
 
-std::vector<char*> VeqHost::Environment() {
+pid_t VeqHost::Spawn(const std::vector<std::string>& arguments,
+                     const posix_spawn_file_actions_t& actions) {
+  std::vector<std::string> words{VEQ_EXECUTABLE};
+  words.insert(words.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
   std::vector<char*> envp;
   for (std::string& entry : environment_) envp.push_back(entry.data());
   envp.push_back(nullptr);
-  return envp;
+  pid_t pid = -1;
+  if (posix_spawn(&pid, VEQ_EXECUTABLE, &actions, nullptr, argv.data(),
+                  envp.data()) != 0) {
+    ADD_FAILURE() << "cannot start " << VEQ_EXECUTABLE;
+  }
+  return pid;
 }
 
 std::unique_ptr<LiveBatch> VeqHost::StartLive() {
@@ -171,24 +172,16 @@ std::unique_ptr<LiveBatch> VeqHost::StartLive() {
   }
   std::string err_file =
       io_folder_ + "/live" + std::to_string(NextRun()) + ".err";
-  std::vector<std::string> words{VEQ_EXECUTABLE, "batch"};
-  std::vector<char*> argv;
-  for (std::string& word : words) argv.push_back(word.data());
-  argv.push_back(nullptr);
-  std::vector<char*> envp = Environment();
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, to_child[0], 0);
   posix_spawn_file_actions_adddup2(&actions, from_child[1], 1);
   posix_spawn_file_actions_addopen(&actions, 2, err_file.c_str(),
                                    O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  pid_t pid = -1;
-  int error = posix_spawn(&pid, VEQ_EXECUTABLE, &actions, nullptr, argv.data(),
-                          envp.data());
+  const pid_t pid = Spawn({"batch"}, actions);
   posix_spawn_file_actions_destroy(&actions);
   ::close(to_child[0]);
   ::close(from_child[1]);
-  if (error != 0) ADD_FAILURE() << "cannot start " << VEQ_EXECUTABLE;
   return std::make_unique<LiveBatch>(pid, to_child[1], from_child[0]);
 }
 

@@ -10,6 +10,7 @@
 #define KORVAN_TESTS_CLI_VEQ_MACHINE_H_
 
 #include <gtest/gtest.h>
+#include <spawn.h>
 #include <sys/types.h>
 
 #include <memory>
@@ -87,7 +88,10 @@ class VeqHost {
   std::unique_ptr<LiveBatch> StartLive();
 
  private:
-  std::vector<char*> Environment();
+  // Starts veq with `arguments` in this host's environment; -1 when it
+  // cannot be started (a test failure).
+  pid_t Spawn(const std::vector<std::string>& arguments,
+              const posix_spawn_file_actions_t& actions);
 
   std::string io_folder_;
   std::vector<std::string> environment_;

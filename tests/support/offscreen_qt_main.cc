@@ -1,5 +1,6 @@
-// The game tests' entry: a QApplication on the offscreen platform unless
-// another one is asked for.
+// The entry of the test programs that open windows (the game's, the shared
+// disk's): a QApplication on the offscreen platform unless another one is
+// asked for.
 #include <gtest/gtest.h>
 
 #include <QApplication>
