@@ -5,19 +5,9 @@
 
 namespace databank {
 
-namespace {
-
-std::string_view TrimBlanks(std::string_view s) {
-  const std::size_t first = s.find_first_not_of(' ');
-  if (first == std::string_view::npos) return s.substr(0, 0);
-  return s.substr(first, s.find_last_not_of(' ') - first + 1);
-}
-
-}  // namespace
-
 std::optional<std::string_view> DatabankLines::Key(const ScannedLine& line) {
   if (!line.has_key_text()) return std::nullopt;
-  return TrimBlanks(line.key_text());
+  return text::TrimView(line.key_text());
 }
 
 std::string DatabankLines::Value(const ScannedLine& line) {

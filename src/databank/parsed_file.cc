@@ -20,12 +20,6 @@ constexpr std::array<unsigned char, 256> kUpper = [] {
   return built;
 }();
 
-std::string_view TrimBlanks(std::string_view s) {
-  const std::size_t first = s.find_first_not_of(' ');
-  if (first == std::string_view::npos) return s.substr(0, 0);
-  return s.substr(first, s.find_last_not_of(' ') - first + 1);
-}
-
 // FNV-1a over the upper-cased bytes of a trimmed key.
 std::uint64_t KeyHash(std::string_view trimmed) {
   const auto& upper = kUpper;
@@ -103,7 +97,8 @@ bool ParsedFile::Add(const ScannedLine& line, std::int64_t max_bytes) {
   copied.text = static_cast<std::uint32_t>(buffer_.size());
   copied.length = static_cast<std::uint32_t>(line.text.size());
   copied.equals = static_cast<std::uint32_t>(line.equals);
-  const std::string_view key = TrimBlanks(line.text.substr(0, line.equals - 1));
+  const std::string_view key =
+      text::TrimView(line.text.substr(0, line.equals - 1));
   copied.key_start = static_cast<std::uint32_t>(key.data() - line.text.data());
   copied.key_length = static_cast<std::uint32_t>(key.size());
   buffer_.append(line.text);
@@ -143,7 +138,7 @@ void ParsedFile::BuildIndex() {
 
 const CopiedLine* ParsedFile::FindKey(std::string_view key) const {
   if (index_.empty()) return nullptr;
-  key = TrimBlanks(key);
+  key = text::TrimView(key);
   const std::uint32_t guess = next_guess_.load(std::memory_order_relaxed);
   if (guess < entries_.size()) {
     const CopiedLine& line = entries_[guess];

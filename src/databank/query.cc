@@ -56,8 +56,6 @@ std::string Store::Query(const std::string& databank, const std::string& key) {
   {
     platform::FileNumber file(platform_.file_numbers());
     file_number = file.number();
-    // The copy's index and lookups fold case themselves.
-    const std::string_view sought = trimmed_key;
     // A copy of the very version the status call saw answers without
     // opening the file: it was read whole under a lock, and every write of
     // ours moves the file's identity on, so the copy is that whole version
@@ -66,7 +64,8 @@ std::string Store::Query(const std::string& databank, const std::string& key) {
         held_.empty() ? parsed_files_.Peek(path, status.identity) : nullptr;
     if (kept != nullptr) {
       read_stamp = stamp;
-      if (const CopiedLine* line = kept->FindKey(sought)) {
+      // The copy folds case itself.
+      if (const CopiedLine* line = kept->FindKey(trimmed_key)) {
         found = true;
         value = text::Trim(kept->Text(*line).substr(line->equals));
       }
@@ -74,7 +73,7 @@ std::string Store::Query(const std::string& databank, const std::string& key) {
       vanished = !ReadDatabank(path, [&](DatabankLines& lines) {
         read_stamp = StampOf(lines.status());
         if (std::optional<FoundEntry> entry =
-                lines.FindKey(text::UpperCase(sought))) {
+                lines.FindKey(text::UpperCase(trimmed_key))) {
           found = true;
           value = std::move(entry->value);
         }

@@ -74,7 +74,7 @@ class Store {
   // the five caches whose databank or key equals it.
   void InvalidateCaches(std::string& text);
   // The stamp of the file at `path` (resolved): its modification time to the
-  // second and its length, followed by its strong identity, as one text;
+  // second and its length, and its strong identity, compared as a whole;
   // empty when no file stands there. Cache slots answer only while it stays.
   FileStampValue FileStamp(const std::string& path);
   // The same for a status already taken.
@@ -229,7 +229,7 @@ class Store {
   std::string SettleLeftSwap(const std::string& swap, platform::OpenFile* held);
   // Removes the entry of `key` when its value is still empty: Query's
   // cleaning, which must not remove a value another writer gave meanwhile.
-  // Gives the stamp of the file it left, or an empty text when it found a
+  // Gives the stamp of the file it left, or an empty stamp when it found a
   // value and wrote nothing.
   FileStampValue RemoveIfStillEmpty(const std::string& databank,
                                     const std::string& path,

@@ -131,6 +131,9 @@ class HostPlatform final : public Platform {
     HostLocation host;
   };
   Resolved Resolve(const std::string& windows_path);
+  // The memo's entry for `path` unless a name it found case-blind now
+  // stands in its exact case (then forgotten); nullptr when none.
+  const PathMemo::Entry* RememberedEntry(const std::string& path);
   // The memo's answers (host_remembered_paths.cc): nullopt when it has none
   // that is still true.
   std::optional<FileStatus> StatRemembered(const std::string& path);

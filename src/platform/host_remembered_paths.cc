@@ -30,15 +30,21 @@ bool ExactNamesMissing(const PathMemo::Entry& entry) {
 
 }  // namespace
 
-std::optional<FileStatus> HostPlatform::StatRemembered(
-    const std::string& path) {
-  if (!IsFullPath(path)) return std::nullopt;
+const PathMemo::Entry* HostPlatform::RememberedEntry(const std::string& path) {
+  if (!IsFullPath(path)) return nullptr;
   const PathMemo::Entry* entry = memo_.Find(path);
-  if (entry == nullptr) return std::nullopt;
+  if (entry == nullptr) return nullptr;
   if (entry->case_blind() && !entry->watched && !ExactNamesMissing(*entry)) {
     memo_.Forget(path);  // the exact name wins the moment it appears
-    return std::nullopt;
+    return nullptr;
   }
+  return entry;
+}
+
+std::optional<FileStatus> HostPlatform::StatRemembered(
+    const std::string& path) {
+  const PathMemo::Entry* entry = RememberedEntry(path);
+  if (entry == nullptr) return std::nullopt;
   struct stat st;
   const int result = ::stat(entry->resolved.c_str(), &st);
   const int error = result == 0 ? 0 : errno;
@@ -56,13 +62,8 @@ std::optional<FileStatus> HostPlatform::StatRemembered(
 
 std::optional<HostPlatform::Resolved> HostPlatform::ResolveRemembered(
     const std::string& path) {
-  if (!IsFullPath(path)) return std::nullopt;
-  const PathMemo::Entry* entry = memo_.Find(path);
+  const PathMemo::Entry* entry = RememberedEntry(path);
   if (entry == nullptr) return std::nullopt;
-  if (entry->case_blind() && !entry->watched && !ExactNamesMissing(*entry)) {
-    memo_.Forget(path);
-    return std::nullopt;
-  }
   Resolved resolved{entry->windows,
                     {entry->resolved, true, entry->listed_name}};
   const bool watched = entry->watched;
