@@ -2,6 +2,9 @@
 // record operations.
 #include "demo/people.h"
 
+#include <limits.h>
+#include <stdlib.h>
+
 #include <set>
 
 #include "databank/records.h"
@@ -10,7 +13,30 @@
 
 namespace demo {
 
-People ListPeople(databank::Store& store) {
+namespace {
+
+// Whether `path` lies below `folder`, both real paths in Windows form.
+bool LiesInside(const std::string& path, const std::string& folder) {
+  const std::string prefix =
+      text::EndsWith(folder, "\\") ? folder : folder + "\\";
+  return path.size() > prefix.size() &&
+         path.compare(0, prefix.size(), prefix) == 0;
+}
+
+}  // namespace
+
+RealPath HostRealPath(platform::HostPlatform& host) {
+  return [&host](
+             const std::string& windows_path) -> std::optional<std::string> {
+    char real[PATH_MAX];
+    if (::realpath(host.ToHostPath(windows_path).c_str(), real) == nullptr) {
+      return std::nullopt;
+    }
+    return host.ToWindowsPath(real);
+  };
+}
+
+People ListPeople(databank::Store& store, const RealPath& real_path) {
   People people;
   const std::string root =
       store.Query(databank::kLocator, game::kDatabanksAtKey);
@@ -21,12 +47,25 @@ People ListPeople(databank::Store& store) {
     return people;
   }
   const std::string databank = root + "\\" + game::kPeopleDatabank;
+  const std::optional<std::string> world = real_path(root);
+  if (!world || !store.platform().Stat(*world).is_directory) {
+    people.problems.push_back("There is no folder " + root +
+                              " for the world, so there are no players.");
+    return people;
+  }
   databank::Records records(store);
   const std::int32_t lines = records.NumberOfLines(databank);
   if (lines == 0) {
     people.problems.push_back("There is no databank " + databank +
                               ", or it is empty, so there are no players.");
     return people;
+  }
+  // Files that hold entries of their own kind, whatever they contain.
+  std::set<std::string> not_players;
+  for (const std::string& path : {databank, std::string(databank::kLocator)}) {
+    if (std::optional<std::string> real = real_path(path)) {
+      not_players.insert(*real);
+    }
   }
   std::set<std::string> keys;
   std::set<std::string> files;
@@ -38,16 +77,45 @@ People ListPeople(databank::Store& store) {
       continue;
     }
     if (entry.Value.empty()) continue;
-    const std::string path = store.ResolveDatabankPath(entry.Value);
-    if (!files.insert(text::UpperCase(path)).second) continue;
-    platform::FileStatus status = store.platform().Stat(path);
-    if (!status.exists || status.is_directory) {
-      people.problems.push_back(databank + " \"" + entry.Key + "\" names " +
-                                entry.Value +
-                                ", but there is no such player databank.");
-      continue;
+    const std::string names =
+        databank + " \"" + entry.Key + "\" names " + entry.Value;
+    try {
+      const std::optional<std::string> real =
+          real_path(store.ResolveDatabankPath(entry.Value));
+      if (!real) {
+        people.problems.push_back(names +
+                                  ", but there is no such player databank.");
+        continue;
+      }
+      if (!LiesInside(*real, *world)) {
+        people.problems.push_back(names + ", which lies outside the world's " +
+                                  "folder " + root + "; passed over.");
+        continue;
+      }
+      if (!files.insert(*real).second) continue;
+      // Before anything reads it: a folder, a device or a pipe is no
+      // databank, and reading one could wait for ever.
+      if (!store.platform().ListedName(*real)) {
+        people.problems.push_back(names +
+                                  ", which is not a file; passed over.");
+        continue;
+      }
+      if (not_players.count(*real) != 0) {
+        people.problems.push_back(names + ", which holds the game's own " +
+                                  "entries, not a player's; passed over.");
+        continue;
+      }
+      if (store.Query(*real, game::kWorldKey).empty()) {
+        people.problems.push_back(names + ", which is not a player databank " +
+                                  "(it has no \"" + game::kWorldKey +
+                                  "\" entry); passed over.");
+        continue;
+      }
+      people.players.push_back({entry.Value, *real});
+    } catch (const std::exception& error) {
+      people.problems.push_back(names +
+                                ", which cannot be read: " + error.what());
     }
-    people.players.push_back(entry.Value);
   }
   return people;
 }

@@ -3,28 +3,50 @@
 #ifndef KORVAN_DEMO_PEOPLE_H_
 #define KORVAN_DEMO_PEOPLE_H_
 
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "databank/store.h"
+#include "platform/host_platform.h"
 
 namespace demo {
 
+// Where a Windows-form path really leads: symbolic links, ".." and names
+// matched case-blind all followed to the file itself, given again in
+// Windows form in the case the folders list; nullopt when nothing stands
+// there.
+using RealPath = std::function<std::optional<std::string>(const std::string&)>;
+
+// RealPath on the host. `host` must outlive the function.
+RealPath HostRealPath(platform::HostPlatform& host);
+
+struct Player {
+  std::string listed;    // the entry's value, as People names it
+  std::string databank;  // the file it leads to, in Windows form
+};
+
 struct People {
   // The player databanks as People names them, each file once (two entries
-  // that name the same file, in any case, give one player), in the order of
-  // their first entry.
-  std::vector<std::string> players;
-  // Why no players could be listed, or an entry that names no file: one
-  // sentence each, naming the databank.
+  // that lead to the same file give one player), in the order of their
+  // first entry.
+  std::vector<Player> players;
+  // Why no players could be listed, or an entry that names no player
+  // databank: one sentence each, naming the databank.
   std::vector<std::string> problems;
 };
 
 // Reads "Korvan databanks at" from the locator and every entry of
 // DatabankRoot + "\People" (the first line of each key, as Query reads it;
-// an empty value is no entry). An entry whose databank file does not exist
-// is not a player: the game program never creates a player databank.
-People ListPeople(databank::Store& store);
+// an empty value is no entry). Since anyone who may write People could
+// name any file, an entry counts as a player only when the file it really
+// leads to lies inside the world's folder (also really: links followed), is
+// a regular file, is neither People nor the locator, and already is a
+// player databank: it has a "World" entry, as every player has. Every other
+// entry is a problem and is never read further or written: the game
+// program never creates a player databank.
+People ListPeople(databank::Store& store, const RealPath& real_path);
 
 }  // namespace demo
 

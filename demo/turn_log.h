@@ -1,22 +1,43 @@
-// The log of korvan-turns: "korvan-turns.log" in its program's directory,
-// in the platform's log line format, the previous run's log kept beside it
-// as "korvan-turns.log.x".
+// The log of korvan-turns: "korvan-turns.log" in its program's directory
+// (or, where that folder may not be written, in the user's state folder), in
+// the platform's log line format, the previous run's log kept beside it as
+// "korvan-turns.log.x".
 #ifndef KORVAN_DEMO_TURN_LOG_H_
 #define KORVAN_DEMO_TURN_LOG_H_
 
 #include <ostream>
 #include <string>
 
+#include "platform/host_platform.h"
 #include "platform/platform.h"
 
 namespace demo {
 
 inline constexpr char kTurnLogName[] = "korvan-turns.log";
+// The folder of the user's state files that holds the log when the
+// program's directory may not be written, under $XDG_STATE_HOME, else
+// ~/.local/state.
+inline constexpr char kStateFolderName[] = "korvan-world";
+
+// Where the log goes, in Windows form: korvan-turns.log in the program's
+// directory when this process may write there, else in the user's state
+// folder, created when missing (an installed program's folder belongs to
+// root). The program's directory when the state folder cannot be made
+// either: then the log complains once and the program goes on.
+std::string TurnLogPath(platform::HostPlatform& host);
+
+enum class LogStart {
+  kAfresh,  // the previous log becomes korvan-turns.log.x
+  kGoOn,    // lines are added to the log as it stands
+};
 
 class TurnLog {
  public:
-  // Starts the log afresh. `platform` must outlive the log; `complaints`
-  // hears, once, that the log cannot be written.
+  // The log at `path` (Windows form). `platform` must outlive the log;
+  // `complaints` hears, once, that the log cannot be written.
+  TurnLog(platform::Platform& platform, std::string path, LogStart start,
+          std::ostream& complaints);
+  // A fresh log in the program's directory.
   TurnLog(platform::Platform& platform, std::ostream& complaints);
   TurnLog(const TurnLog&) = delete;
   TurnLog& operator=(const TurnLog&) = delete;

@@ -2,8 +2,6 @@
 #include "demo/turn_settings.h"
 
 #include <algorithm>
-#include <charconv>
-#include <cmath>
 #include <cstdio>
 
 #include "text/text.h"
@@ -12,43 +10,72 @@ namespace demo {
 
 namespace {
 
-// Reads one setting into `into`, or leaves the default and adds a problem.
-void ReadSetting(databank::Store& store, const char* key, bool zero_allowed,
-                 std::chrono::milliseconds& into,
-                 std::vector<std::string>& problems) {
+using std::chrono::milliseconds;
+
+// "1 second", "0.5 seconds".
+std::string SecondsPhrase(milliseconds duration) {
+  return SecondsText(duration) +
+         (duration == std::chrono::seconds(1) ? " second" : " seconds");
+}
+
+// Reads one setting into `into`, held within [shortest, kLongestSetting],
+// or leaves the default; either way a value it cannot take as it stands
+// adds a problem.
+void ReadSetting(databank::Store& store, const char* key, milliseconds shortest,
+                 milliseconds& into, std::vector<std::string>& problems) {
   const std::string value = store.Query(databank::kLocator, key);
   if (value.empty()) return;
-  if (std::optional<std::chrono::milliseconds> parsed =
-          ParseSeconds(value, zero_allowed)) {
-    into = *parsed;
+  const std::string named =
+      std::string(databank::kLocator) + " \"" + key + "\" is [" + value + "], ";
+  std::optional<milliseconds> parsed = ParseSeconds(value);
+  if (!parsed) {
+    problems.push_back(named + "not a number of seconds; " +
+                       SecondsPhrase(into) + " it is.");
     return;
   }
-  problems.push_back(std::string(databank::kLocator) + " \"" + key + "\" is [" +
-                     value + "], not a number of seconds " +
-                     (zero_allowed ? "from 0" : "above 0") + " to " +
-                     SecondsText(kLongestSetting) + "; " + SecondsText(into) +
-                     " seconds it is.");
+  into = std::clamp(*parsed, shortest, kLongestSetting);
+  if (*parsed < shortest) {
+    problems.push_back(named + "below the shortest of " +
+                       SecondsPhrase(shortest) + ", which it is.");
+  } else if (*parsed > kLongestSetting) {
+    problems.push_back(named + "above the longest of " +
+                       SecondsPhrase(kLongestSetting) + ", which it is.");
+  }
 }
 
 }  // namespace
 
-std::optional<std::chrono::milliseconds> ParseSeconds(std::string_view value,
-                                                      bool zero_allowed) {
-  const std::string trimmed = text::Trim(value);
-  const char* end = trimmed.data() + trimmed.size();
-  double seconds = 0;
-  auto [stop, error] =
-      std::from_chars(trimmed.data(), end, seconds, std::chars_format::fixed);
-  if (trimmed.empty() || error != std::errc() || stop != end ||
-      !std::isfinite(seconds) || seconds < 0 ||
-      (seconds == 0 && !zero_allowed) ||
-      seconds * 1000 > static_cast<double>(kLongestSetting.count())) {
-    return std::nullopt;
+std::optional<milliseconds> ParseSeconds(std::string_view value) {
+  const std::string_view trimmed = text::TrimView(value);
+  const std::size_t point = trimmed.find('.');
+  const std::string_view whole = trimmed.substr(0, point);
+  const std::string_view fraction = point == std::string_view::npos
+                                        ? std::string_view()
+                                        : trimmed.substr(point + 1);
+  auto digits = [](std::string_view part) {
+    return std::all_of(part.begin(), part.end(),
+                       [](char c) { return c >= '0' && c <= '9'; });
+  };
+  if (whole.empty() && fraction.empty()) return std::nullopt;
+  if (!digits(whole) || !digits(fraction)) return std::nullopt;
+  // Whole seconds in digits, so that no number is too long to read: beyond
+  // twelve digits (leading zeros aside) it is larger than any setting.
+  const std::string_view significant =
+      whole.substr(std::min(whole.find_first_not_of('0'), whole.size()));
+  if (significant.size() > 12) return milliseconds::max();
+  long long ms = 0;
+  for (char c : significant) ms = ms * 10 + (c - '0');
+  ms *= 1000;
+  long long thousandths = 0;
+  for (std::size_t i = 0; i < 3; ++i) {
+    thousandths =
+        thousandths * 10 + (i < fraction.size() ? fraction[i] - '0' : 0);
   }
-  return std::chrono::milliseconds(std::llround(seconds * 1000));
+  const bool round_up = fraction.size() > 3 && fraction[3] >= '5';
+  return milliseconds(ms + thousandths + (round_up ? 1 : 0));
 }
 
-std::string SecondsText(std::chrono::milliseconds duration) {
+std::string SecondsText(milliseconds duration) {
   std::string seconds = text::Decimal(duration.count() / 1000);
   if (const long long rest = duration.count() % 1000; rest != 0) {
     char fraction[8];
@@ -61,10 +88,10 @@ std::string SecondsText(std::chrono::milliseconds duration) {
 
 TurnSettings ReadTurnSettings(databank::Store& store) {
   TurnSettings settings;
-  ReadSetting(store, kTurnSecondsKey, false, settings.turn, settings.problems);
-  ReadSetting(store, kClientGoneSecondsKey, true, settings.client_gone,
+  ReadSetting(store, kTurnSecondsKey, kShortestTurn, settings.turn,
               settings.problems);
-  settings.turn = std::max(settings.turn, std::chrono::milliseconds(1));
+  ReadSetting(store, kClientGoneSecondsKey, milliseconds(0),
+              settings.client_gone, settings.problems);
   return settings;
 }
 

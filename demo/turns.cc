@@ -2,6 +2,7 @@
 #include "demo/turns.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "demo/people.h"
 #include "game/game_keys.h"
@@ -57,8 +58,12 @@ std::string EndingLine(const std::string& reason) {
 
 }  // namespace
 
-Turns::Turns(databank::Store& store, status::Registry& registry, TurnLog& log)
-    : store_(store), registry_(registry), log_(log) {}
+Turns::Turns(databank::Store& store, status::Registry& registry, TurnLog& log,
+             RealPath real_path)
+    : store_(store),
+      registry_(registry),
+      log_(log),
+      real_path_(std::move(real_path)) {}
 
 void Turns::Start(Clock::time_point now, long process_id) {
   log_.Write(StartedLine(process_id));
@@ -120,18 +125,18 @@ void Turns::BeginTurn(Clock::time_point now) {
   std::string players;
   Attempt(
       [&] {
-        People people = ListPeople(store_);
+        People people = ListPeople(store_, real_path_);
         problems.insert(problems.end(), people.problems.begin(),
                         people.problems.end());
-        for (const std::string& player : people.players) {
+        for (const Player& player : people.players) {
           Attempt(
               [&] {
                 const std::string before =
-                    store_.Query(player, game::kMovedKey);
+                    store_.Query(player.databank, game::kMovedKey);
                 std::string zero = "0";
-                store_.Set(player, game::kMovedKey, zero);
+                store_.Set(player.databank, game::kMovedKey, zero);
                 if (!players.empty()) players += ", ";
-                players += player + " [" + before + "]";
+                players += player.listed + " [" + before + "]";
               },
               problems);
         }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "databank/store.h"
+#include "demo/people.h"
 #include "demo/turn_log.h"
 #include "demo/turn_settings.h"
 #include "status/registry.h"
@@ -33,9 +34,11 @@ class Turns {
  public:
   using Clock = std::chrono::steady_clock;
 
-  // All three must outlive the turns. The store should read every value
-  // from its file (NoCaching): other programs write the same databanks.
-  Turns(databank::Store& store, status::Registry& registry, TurnLog& log);
+  // The store, the registry and the log must outlive the turns. The store
+  // should read every value from its file (NoCaching): other programs write
+  // the same databanks. `real_path` tells where People's entries lead.
+  Turns(databank::Store& store, status::Registry& registry, TurnLog& log,
+        RealPath real_path);
   Turns(const Turns&) = delete;
   Turns& operator=(const Turns&) = delete;
 
@@ -78,6 +81,7 @@ class Turns {
   databank::Store& store_;
   status::Registry& registry_;
   TurnLog& log_;
+  RealPath real_path_;
   TurnSettings settings_;
   bool settings_told_ = false;
   std::chrono::milliseconds pulse_{1000};

@@ -2,17 +2,22 @@
 // window's start runs it (with no arguments, as the status registry starts
 // programs); it begins a turn for every player at a fixed length and ends on
 // SIGTERM, SIGINT or SIGHUP, or by itself once no game window has run for a
-// while. Its log is korvan-turns.log in its program's directory.
+// while. Its log is korvan-turns.log in its program's directory (or in the
+// user's state folder when that directory may not be written). One copy
+// runs for one STATUS databank; a second one ends at once with status 3.
 #include <signal.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <chrono>
-#include <ctime>
 #include <iostream>
+#include <optional>
+#include <string>
 
 #include "databank/store.h"
+#include "demo/only_copy.h"
+#include "demo/people.h"
 #include "demo/program_folder.h"
+#include "demo/signal_wait.h"
 #include "demo/turn_log.h"
 #include "demo/turns.h"
 #include "files/file_access.h"
@@ -20,6 +25,9 @@
 #include "status/registry.h"
 
 namespace {
+
+// The exit status of a copy that found another one running.
+constexpr int kAnotherCopyRuns = 3;
 
 const char* SignalName(int signal) {
   switch (signal) {
@@ -33,19 +41,13 @@ const char* SignalName(int signal) {
   return "a signal";
 }
 
-// Waits up to `wait` for one of the session-end signals; 0 when none came.
-int AwaitSignal(const sigset_t& ends, demo::Turns::Clock::duration wait) {
-  const auto nanoseconds =
-      std::chrono::duration_cast<std::chrono::nanoseconds>(wait).count();
-  timespec timeout{static_cast<time_t>(nanoseconds / 1000000000),
-                   static_cast<long>(nanoseconds % 1000000000)};
-  for (;;) {
-    int signal = ::sigtimedwait(&ends, nullptr, &timeout);
-    if (signal > 0) return signal;
-    // EINTR: another signal's handler ran; wait again (a little longer at
-    // most, which the next beat corrects).
-    if (errno != EINTR) return 0;
-  }
+std::string AnotherCopyLine(const demo::OnlyCopy& lock,
+                            const std::string& status) {
+  const std::string who = lock.holder().empty()
+                              ? std::string("another korvan-turns")
+                              : "korvan-turns process " + lock.holder();
+  return who + " runs for the STATUS databank [" + status + "] (it holds [" +
+         lock.path() + "]); this one ends.";
 }
 
 }  // namespace
@@ -72,10 +74,32 @@ int main(int argc, char**) {
     files::FileAccess files(host, store);
     demo::RegisteredWhereItLies registered(host);
     status::Registry registry(registered, store, files);
-    demo::TurnLog log(host, std::cerr);
-    demo::Turns turns(store, registry, log);
+    const long process_id = static_cast<long>(::getpid());
+    // One copy for one STATUS databank, decided before anything is written:
+    // a second copy leaves the first one's log, registration and turns be.
+    registry.LocateStatusDatabank();
+    const std::string status =
+        store.ResolveDatabankPath(registry.StatusDatabank());
+    const std::string log_path = demo::TurnLogPath(host);
+    std::optional<demo::OnlyCopy> only_copy;
     try {
-      turns.Start(demo::Turns::Clock::now(), static_cast<long>(::getpid()));
+      only_copy.emplace(host, status, process_id);
+    } catch (const std::exception& error) {
+      demo::TurnLog(host, log_path, demo::LogStart::kGoOn, std::cerr)
+          .Write("Cannot start: " + std::string(error.what()));
+      throw;
+    }
+    if (!only_copy->held()) {
+      const std::string line = AnotherCopyLine(*only_copy, status);
+      demo::TurnLog(host, log_path, demo::LogStart::kGoOn, std::cerr)
+          .Write(line);
+      std::cerr << "korvan-turns: " << line << "\n";
+      return kAnotherCopyRuns;
+    }
+    demo::TurnLog log(host, log_path, demo::LogStart::kAfresh, std::cerr);
+    demo::Turns turns(store, registry, log, demo::HostRealPath(host));
+    try {
+      turns.Start(demo::Turns::Clock::now(), process_id);
     } catch (const std::exception& error) {
       log.Write("Cannot start: " + std::string(error.what()));
       throw;
@@ -89,7 +113,7 @@ int main(int argc, char**) {
                  demo::SecondsText(turns.settings().client_gone) + " seconds";
         break;
       }
-      if (int signal = AwaitSignal(ends, *wait); signal != 0) {
+      if (int signal = demo::AwaitSignal(ends, *wait); signal != 0) {
         reason = std::string(SignalName(signal)) + " received";
         break;
       }

@@ -29,8 +29,8 @@ class TurnsMachine : public test_support::TestMachine {
     MakeFolder("C:\\Temp");
     WriteLines("C:\\Korvan\\People",
                {"I=C:\\Korvan\\Ann.plr", "Bob=C:\\Korvan\\Bob.plr"});
-    WriteLines(kAnn, {"World X=5", "Moved=3"});
-    WriteLines(kBob, {"World X=1"});
+    WriteLines(kAnn, {"World=C:\\Korvan\\Korvan.wld", "World X=5", "Moved=3"});
+    WriteLines(kBob, {"World=C:\\Korvan\\Korvan.wld", "World X=1"});
     WriteLines(kStatus, {"Korvan World running=Yes"});
   }
 

@@ -32,7 +32,8 @@ class TurnsTest : public TurnsMachine {
                {"I=C:\\Korvan\\Ann.plr", "Bob=C:\\Korvan\\Bob.plr",
                 "Again=c:\\korvan\\ANN.PLR", "Ghost=C:\\Korvan\\Ghost.plr",
                 "I=C:\\Korvan\\Other.plr", "Nobody=", "a line without a key"});
-    WriteLines("C:\\Korvan\\Other.plr", {"Moved=5"});
+    WriteLines("C:\\Korvan\\Other.plr",
+               {"World=C:\\Korvan\\Korvan.wld", "Moved=5"});
     store_.SetNoCaching(true);
   }
 
@@ -41,7 +42,7 @@ class TurnsTest : public TurnsMachine {
   files::FileAccess files_{platform(), store_};
   status::Registry registry_{platform(), store_, files_};
   TurnLog log_{platform(), std::cerr};
-  Turns turns_{store_, registry_, log_};
+  Turns turns_{store_, registry_, log_, HostRealPath(platform())};
 };
 
 TEST_F(TurnsTest, TheStartBeginsTurnOneForEachListedPlayerAndRegisters) {
@@ -83,13 +84,13 @@ TEST_F(TurnsTest, ATurnBeginsWhenTheTurnLengthHasPassed) {
       << Log();
 
   // A new length counts from the turn's beginning.
-  Write(databank::kLocator, "Korvan turn seconds", "0.5");
+  Write(databank::kLocator, "Korvan turn seconds", "1.5");
   Write(kAnn, "Moved", "1");
-  turns_.Beat(t0_ + milliseconds(5400));
+  turns_.Beat(t0_ + milliseconds(6400));
   EXPECT_EQ(Value(kAnn, "Moved"), "1");
-  turns_.Beat(t0_ + milliseconds(5500));
+  turns_.Beat(t0_ + milliseconds(6500));
   EXPECT_EQ(Value(kAnn, "Moved"), "0");
-  EXPECT_TRUE(Logged("| A turn lasts 0.5 seconds;")) << Log();
+  EXPECT_TRUE(Logged("| A turn lasts 1.5 seconds;")) << Log();
 }
 
 TEST_F(TurnsTest, AValueThatIsNoLengthGivesTheDefaultAndIsToldOnce) {
@@ -100,7 +101,7 @@ TEST_F(TurnsTest, AValueThatIsNoLengthGivesTheDefaultAndIsToldOnce) {
   turns_.Beat(t0_ + seconds(2));
   const std::string problem =
       "| Problem: C:\\FileLoc \"Korvan turn seconds\" is [soon], not a number "
-      "of seconds above 0 to 86400; 20 seconds it is.\r\n";
+      "of seconds; 20 seconds it is.\r\n";
   const std::string log = Log();
   ASSERT_NE(log.find(problem), std::string::npos) << log;
   EXPECT_EQ(log.find(problem, log.find(problem) + 1), std::string::npos) << log;
@@ -157,7 +158,7 @@ TEST_F(TurnsTest, APulseFromTheStatusDatabankSetsTheBeat) {
 TEST_F(TurnsTest, WithoutAWorldThereIsNoPlayerAndTheTurnsGoOn) {
   WriteLines(databank::kLocator, {"STATUS=C:\\Status\\STATUS"});
   turns_.Start(t0_, 1);
-  EXPECT_EQ(ListPeople(store_).players.size(), 0u);
+  EXPECT_EQ(ListPeople(store_, HostRealPath(platform())).players.size(), 0u);
   EXPECT_TRUE(Logged("| Turn 1 began, with no player to begin it for."))
       << Log();
   EXPECT_TRUE(Logged("| Problem: C:\\FileLoc names no world")) << Log();
@@ -165,33 +166,114 @@ TEST_F(TurnsTest, WithoutAWorldThereIsNoPlayerAndTheTurnsGoOn) {
   EXPECT_EQ(turns_.turn(), 2);
 }
 
-TEST(TurnSettingsTest, SecondsAreAPlainNumberWithinADay) {
+TEST(TurnSettingsTest, SecondsAreAPlainDecimalNumber) {
+  const std::string huge(400, '9');
   const struct {
     const char* text;
-    bool zero_allowed;
     std::optional<milliseconds> parsed;
   } cases[] = {
-      {"20", false, milliseconds(20000)},
-      {" 0.25 ", false, milliseconds(250)},
-      {"86400", true, milliseconds(86400000)},
-      {"0", true, milliseconds(0)},
-      {"0", false, std::nullopt},
-      {"86400.5", true, std::nullopt},
-      {"-1", true, std::nullopt},
-      {"5s", true, std::nullopt},
-      {"1e3", true, std::nullopt},
-      {"&H10", true, std::nullopt},
-      {"nan", true, std::nullopt},
-      {"1e999999", true, std::nullopt},
-      {"", true, std::nullopt},
+      {"20", milliseconds(20000)},
+      {" 0.25 ", milliseconds(250)},
+      {".5", milliseconds(500)},
+      {"5.", milliseconds(5000)},
+      {"0", milliseconds(0)},
+      {"0.0001", milliseconds(0)},
+      {"0.0005", milliseconds(1)},
+      {"007", milliseconds(7000)},
+      {"86400.5", milliseconds(86400500)},
+      {"999999999999", milliseconds(999999999999000)},
+      {"1000000000000", milliseconds::max()},
+      {huge.c_str(), milliseconds::max()},
+      {"-1", std::nullopt},
+      {"+1", std::nullopt},
+      {"5s", std::nullopt},
+      {"1e3", std::nullopt},
+      {"1.2.3", std::nullopt},
+      {"&H10", std::nullopt},
+      {"nan", std::nullopt},
+      {"inf", std::nullopt},
+      {".", std::nullopt},
+      {"", std::nullopt},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(ParseSeconds(c.text, c.zero_allowed), c.parsed)
-        << "[" << c.text << "]";
+    EXPECT_EQ(ParseSeconds(c.text), c.parsed) << "[" << c.text << "]";
   }
   EXPECT_EQ(SecondsText(milliseconds(20000)), "20");
   EXPECT_EQ(SecondsText(milliseconds(250)), "0.25");
   EXPECT_EQ(SecondsText(milliseconds(1005)), "1.005");
+}
+
+// Each setting as the locator holds it: what the program takes, and the
+// problem it logs (none when the value is taken as it stands).
+class TurnSettingsTableTest : public TurnsMachine {};
+
+TEST_F(TurnSettingsTableTest,
+       ShortTurnsTakeTheFloorAndOthersTheirNearestSense) {
+  const std::string huge(400, '9');
+  const struct {
+    const char* key;
+    std::string value;
+    milliseconds turn;
+    milliseconds client_gone;
+    const char* problem;
+  } cases[] = {
+      {kTurnSecondsKey, "5", seconds(5), kDefaultClientGone, ""},
+      {kTurnSecondsKey, "1", kShortestTurn, kDefaultClientGone, ""},
+      {kTurnSecondsKey, "0.0001", kShortestTurn, kDefaultClientGone,
+       "is [0.0001], below the shortest of 1 second, which it is."},
+      {kTurnSecondsKey, "0.999", kShortestTurn, kDefaultClientGone,
+       "below the shortest"},
+      {kTurnSecondsKey, "0", kShortestTurn, kDefaultClientGone,
+       "below the shortest"},
+      {kTurnSecondsKey, "-5", kDefaultTurn, kDefaultClientGone,
+       "is [-5], not a number of seconds; 20 seconds it is."},
+      {kTurnSecondsKey, "ten", kDefaultTurn, kDefaultClientGone,
+       "not a number of seconds"},
+      {kTurnSecondsKey, "1e-9", kDefaultTurn, kDefaultClientGone,
+       "not a number of seconds"},
+      {kTurnSecondsKey, "86401", kLongestSetting, kDefaultClientGone,
+       "is [86401], above the longest of 86400 seconds, which it is."},
+      {kTurnSecondsKey, huge, kLongestSetting, kDefaultClientGone,
+       "above the longest"},
+      {kClientGoneSecondsKey, "0", kDefaultTurn, milliseconds(0), ""},
+      {kClientGoneSecondsKey, "0.3", kDefaultTurn, milliseconds(300), ""},
+      {kClientGoneSecondsKey, "later", kDefaultTurn, kDefaultClientGone,
+       "not a number of seconds; 10 seconds it is."},
+      {kClientGoneSecondsKey, huge, kDefaultTurn, kLongestSetting,
+       "above the longest"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.key) + " = " + c.value.substr(0, 20));
+    databank::Store store(platform());
+    std::string value = c.value;
+    store.Set(databank::kLocator, c.key, value);
+    TurnSettings settings = ReadTurnSettings(store);
+    EXPECT_EQ(settings.turn, c.turn);
+    EXPECT_EQ(settings.client_gone, c.client_gone);
+    if (*c.problem == '\0') {
+      EXPECT_TRUE(settings.problems.empty()) << settings.problems.front();
+    } else {
+      ASSERT_EQ(settings.problems.size(), 1u);
+      EXPECT_NE(settings.problems[0].find(c.problem), std::string::npos)
+          << settings.problems[0];
+    }
+    store.Set(databank::kLocator, c.key, value = "");
+  }
+}
+
+TEST_F(TurnsTest, ATurnTooShortIsLoggedOnceAndTheFloorHolds) {
+  Write(databank::kLocator, "Korvan turn seconds", "0.0001");
+  turns_.Start(t0_, 1);
+  EXPECT_EQ(turns_.settings().turn, kShortestTurn);
+  for (int beat = 1; beat <= 30; ++beat) {
+    turns_.Beat(t0_ + milliseconds(100 * beat));
+  }
+  // Three seconds of beats: turns 1 to 4, not thirty thousand.
+  EXPECT_EQ(turns_.turn(), 4);
+  const std::string problem = "\"Korvan turn seconds\" is [0.0001], below";
+  const std::string log = Log();
+  ASSERT_NE(log.find(problem), std::string::npos) << log;
+  EXPECT_EQ(log.find(problem, log.find(problem) + 1), std::string::npos) << log;
 }
 
 }  // namespace

@@ -1,0 +1,60 @@
+// The lock of the one running korvan-turns: an open file description lock
+// (fcntl F_OFD_SETLK), which belongs to the open file, so that no other
+// open and close of this process drops it, and which dies with the process.
+#include "demo/only_copy.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "text/text.h"
+
+namespace demo {
+
+namespace {
+
+platform::Error LockError(const std::string& what, const std::string& path) {
+  return platform::Error(what, path, std::strerror(errno));
+}
+
+}  // namespace
+
+OnlyCopy::OnlyCopy(platform::HostPlatform& host, const std::string& status,
+                   long process_id) {
+  const std::string folder = status.substr(0, status.rfind('\\'));
+  path_ = folder + "\\" + kOnlyCopyLockName;
+  const std::string host_path = host.ToHostPath(path_);
+  fd_ = ::open(host_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW,
+               0644);
+  if (fd_ < 0) throw LockError("cannot open the lock file", path_);
+  struct flock lock = {};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  if (::fcntl(fd_, F_OFD_SETLK, &lock) == 0) {
+    held_ = true;
+    // The id only helps a second copy tell whom it met: a failure to write
+    // it changes nothing of the lock.
+    const std::string id = text::Decimal(process_id) + "\n";
+    [[maybe_unused]] const bool written =
+        ::ftruncate(fd_, 0) == 0 && ::pwrite(fd_, id.data(), id.size(), 0) ==
+                                        static_cast<ssize_t>(id.size());
+    return;
+  }
+  if (errno != EAGAIN && errno != EACCES) {
+    const platform::Error error = LockError("cannot lock", path_);
+    ::close(fd_);
+    fd_ = -1;
+    throw error;
+  }
+  char id[32] = {};
+  const ssize_t got = ::pread(fd_, id, sizeof id - 1, 0);
+  holder_ = text::Trim(std::string(id, got > 0 ? got : 0));
+}
+
+OnlyCopy::~OnlyCopy() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+}  // namespace demo
