@@ -50,7 +50,8 @@ OnlyCopy::OnlyCopy(platform::HostPlatform& host, const std::string& status,
   }
   char id[32] = {};
   const ssize_t got = ::pread(fd_, id, sizeof id - 1, 0);
-  holder_ = text::Trim(std::string(id, got > 0 ? got : 0));
+  holder_ = std::string(id, got > 0 ? got : 0);
+  holder_ = holder_.substr(0, holder_.find_first_not_of("0123456789"));
 }
 
 OnlyCopy::~OnlyCopy() {

@@ -4,7 +4,12 @@
 // turn length and the client-gone time come from the locator, short.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <unistd.h>
 
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -35,12 +40,25 @@ class KorvanTurnsTest : public TurnsMachine {
   // Starts korvan-turns on this machine: its program's directory (for the
   // log) is C:\Program, its drives ours.
   void StartTurns(std::vector<std::string> arguments = {}) {
+    turns_ = Start(std::move(arguments));
+  }
+  std::unique_ptr<test_support::ChildProcess> Start(
+      std::vector<std::string> arguments = {},
+      const std::string& output_file = "",
+      const std::string& program_dir = "") {
     test_support::ChildProcess::Options options;
     options.arguments = std::move(arguments);
-    options.environment = {{"VEQ_DRIVES", drives_root()},
-                           {"VEQ_PROGRAM_DIR", HostFile("C:\\Program")}};
-    turns_ =
-        std::make_unique<test_support::ChildProcess>(KORVAN_TURNS, options);
+    options.environment = {
+        {"VEQ_DRIVES", drives_root()},
+        {"VEQ_PROGRAM_DIR",
+         program_dir.empty() ? HostFile("C:\\Program") : program_dir}};
+    options.output_file = output_file;
+    return std::make_unique<test_support::ChildProcess>(KORVAN_TURNS, options);
+  }
+  std::string AwaitLog(const std::string& text) {
+    return test_support::AwaitText(
+        [&] { return Log(); },
+        [&](const std::string& log) { return text::Contains(log, text); });
   }
 
   std::unique_ptr<test_support::ChildProcess> turns_;
@@ -112,6 +130,121 @@ TEST_F(KorvanTurnsTest, ArgumentsAreRefusedAndNothingIsWritten) {
   EXPECT_EQ(turns_->AwaitExit(), 2);
   EXPECT_EQ(Value(kStatus, "Korvan running"), "");
   EXPECT_EQ(Value(kAnn, "Moved"), "3");
+}
+
+// A People entry in another case than its file makes the platform watch the
+// world's folders, and each change there interrupts the wait between two
+// beats with a signal: the turns must come all the same, one a second.
+TEST_F(KorvanTurnsTest, TurnsComeWhileTheWorldsFolderChangesWithoutPause) {
+  WriteLines("C:\\Korvan\\People", {"I=C:\\KORVAN\\ANN.PLR"});
+  Write(databank::kLocator, "Korvan turn seconds", "1");
+  Write(databank::kLocator, "Korvan client gone seconds", "600");
+  StartTurns();
+  ASSERT_EQ(AwaitValue(kStatus, "Korvan running", "Yes"), "Yes");
+  const std::string touched = HostFile("C:\\Korvan") + "/Touched";
+  int changes = 0;
+  // A file made and removed at every look, about fifty times a second.
+  const std::string log = test_support::AwaitText(
+      [&] {
+        std::ofstream(touched).put('x');
+        std::remove(touched.c_str());
+        ++changes;
+        return Log();
+      },
+      [](const std::string& log) {
+        return text::Contains(log, "| Turn 4 began");
+      });
+  EXPECT_TRUE(text::Contains(log, "| Turn 4 began")) << log;
+  EXPECT_TRUE(text::Contains(log, "C:\\KORVAN\\ANN.PLR [")) << log;
+  EXPECT_GT(changes, 10);
+}
+
+TEST_F(KorvanTurnsTest, OfTwoCopiesStartedTogetherOneRunsAndTheOtherEnds) {
+  const std::string first_output = root() + "/first.txt";
+  const std::string second_output = root() + "/second.txt";
+  auto first = Start({}, first_output);
+  auto second = Start({}, second_output);
+  const std::string first_pid = text::Decimal(first->pid());
+  const std::string second_pid = text::Decimal(second->pid());
+  const std::string winner = test_support::AwaitText(
+      [&] { return Value(kStatus, "Korvan process id"); },
+      [&](const std::string& pid) {
+        return pid == first_pid || pid == second_pid;
+      });
+  ASSERT_TRUE(winner == first_pid || winner == second_pid) << winner;
+  const bool first_won = winner == first_pid;
+  test_support::ChildProcess& runs = first_won ? *first : *second;
+  test_support::ChildProcess& ends = first_won ? *second : *first;
+  EXPECT_EQ(ends.AwaitExit(), 3);
+  const std::string told =
+      "korvan-turns process " + winner +
+      " runs for the STATUS databank [C:\\Status\\STATUS] (it holds "
+      "[C:\\Status\\korvan-turns.lock]); this one ends.";
+  std::ifstream output(first_won ? second_output : first_output);
+  std::string error((std::istreambuf_iterator<char>(output)),
+                    std::istreambuf_iterator<char>());
+  EXPECT_TRUE(text::Contains(error, "korvan-turns: " + told)) << error;
+  // The log is the running copy's, told of the other, and never rotated.
+  const std::string log = AwaitLog("| Turn 3 began");
+  EXPECT_TRUE(text::Contains(log, "| Started as process " + winner + "."))
+      << log;
+  EXPECT_TRUE(text::Contains(log, "| " + told)) << log;
+  EXPECT_FALSE(FileExists("C:\\Program\\korvan-turns.log.x"));
+  EXPECT_EQ(Value(kStatus, "Korvan running"), "Yes");
+
+  // A copy started while one runs ends too; once that one has ended, the
+  // next one runs.
+  auto late = Start();
+  EXPECT_EQ(late->AwaitExit(), 3);
+  runs.Signal(SIGTERM);
+  EXPECT_EQ(runs.AwaitExit(), 0);
+  StartTurns();
+  const std::string pid = text::Decimal(turns_->pid());
+  EXPECT_EQ(AwaitValue(kStatus, "Korvan process id", pid), pid);
+  EXPECT_TRUE(FileExists("C:\\Program\\korvan-turns.log.x"));
+  turns_->Signal(SIGTERM);
+  EXPECT_EQ(turns_->AwaitExit(), 0);
+}
+
+// An installed korvan-turns lies in a folder the user may not write: its
+// log goes to the user's state folder instead.
+TEST_F(KorvanTurnsTest, WhereItsFolderCannotBeWrittenItLogsInTheStateFolder) {
+  const std::string state = root() + "/state";
+  std::vector<std::string> folders = {root() + "/no such folder"};
+  if (::geteuid() != 0) {
+    // Root writes into a read-only folder all the same.
+    const std::string read_only = root() + "/read-only";
+    std::filesystem::create_directories(read_only);
+    std::filesystem::permissions(read_only,
+                                 std::filesystem::perms::owner_read |
+                                     std::filesystem::perms::owner_exec);
+    folders.push_back(read_only);
+  }
+  for (const std::string& folder : folders) {
+    SCOPED_TRACE(folder);
+    std::filesystem::remove_all(state);
+    test_support::ChildProcess::Options options;
+    options.environment = {{"VEQ_DRIVES", drives_root()},
+                           {"VEQ_PROGRAM_DIR", folder},
+                           {"XDG_STATE_HOME", state}};
+    test_support::ChildProcess turns(KORVAN_TURNS, options);
+    const std::string log_file = state + "/korvan-world/korvan-turns.log";
+    auto read_log = [&] {
+      std::ifstream in(log_file, std::ios::binary);
+      return std::string((std::istreambuf_iterator<char>(in)),
+                         std::istreambuf_iterator<char>());
+    };
+    EXPECT_TRUE(text::Contains(
+        test_support::AwaitText(read_log,
+                                [](const std::string& log) {
+                                  return text::Contains(log, "| Turn 2 began");
+                                }),
+        "| Turn 2 began"));
+    turns.Signal(SIGTERM);
+    EXPECT_EQ(turns.AwaitExit(), 0);
+    EXPECT_TRUE(text::EndsWith(read_log(), "running state.\r\n")) << read_log();
+    EXPECT_FALSE(std::filesystem::exists(folder + "/korvan-turns.log"));
+  }
 }
 
 }  // namespace
