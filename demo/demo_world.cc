@@ -63,18 +63,33 @@ Outcome CreateDemoWorld(
   }
   std::string existing = store.Query(databank::kLocator, "Korvan databanks at");
   if (!existing.empty()) {
+    // A run that ended between naming the world and removing the mark.
+    if (text::UpperCase(existing) == text::UpperCase(root) &&
+        host.Stat(kUnfinishedMark).exists) {
+      host.Delete(kUnfinishedMark);
+    }
     tell(std::string(databank::kLocator) + " already names a world at " +
          existing + "; leaving it as it is.");
     return Outcome::kKept;
   }
-  if (store.platform().Stat(root).exists) {
-    throw std::runtime_error(root + " exists but " + databank::kLocator +
-                             " names no world; not writing over it.");
+  if (host.Stat(root).exists) {
+    // Ours when the mark says so, or when there is nothing to write over (a
+    // run ended between making the folder and the mark).
+    if (!host.Stat(kUnfinishedMark).exists && !host.ListFolder(root).empty()) {
+      throw std::runtime_error(root + " exists but " + databank::kLocator +
+                               " names no world; not writing over it.");
+    }
+    tell("finishing the world that an interrupted run began in " + root);
   }
   LegendText map = ParseLegendText(SourceText("world_map"), "world_map.txt");
   const int width = static_cast<int>(map.rows.front().size());
   const int height = static_cast<int>(map.rows.size());
-  store.platform().CreateFolder(root);
+  host.CreateFolder(root);
+  if (!host.Stat(kUnfinishedMark).exists) {
+    host.WriteAll(kUnfinishedMark,
+                  "demo-world is writing this world; the next run of "
+                  "demo-world finishes it.\r\n");
+  }
 
   tell("pictures and land types");
   std::set<std::string> land_types;
@@ -119,6 +134,7 @@ Outcome CreateDemoWorld(
   Write(store, root + "\\People", "I", kDemoPlayer);
   // Last: the locator names the world only once all of it is there.
   Write(store, databank::kLocator, "Korvan databanks at", root);
+  host.Delete(kUnfinishedMark);
   return Outcome::kCreated;
 }
 
