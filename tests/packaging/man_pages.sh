@@ -11,7 +11,6 @@ man1=$prefix/share/man/man1
 export MANWIDTH=300 MANPAGER=cat PAGER=cat
 
 for program in "$@"; do
-  [ "$program" = korvan-turns ] && continue  # the demo's game has none yet
   page=$man1/$program.1.gz
   [ -f "$page" ] || fail "no manual page $page"
   errors=$(man --warnings -l "$page" 2>&1 >/dev/null)
