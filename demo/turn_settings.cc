@@ -12,12 +12,6 @@ namespace {
 
 using std::chrono::milliseconds;
 
-// "1 second", "0.5 seconds".
-std::string SecondsPhrase(milliseconds duration) {
-  return SecondsText(duration) +
-         (duration == std::chrono::seconds(1) ? " second" : " seconds");
-}
-
 // Reads one setting into `into`, held within [shortest, kLongestSetting],
 // or leaves the default; either way a value it cannot take as it stands
 // adds a problem.
@@ -73,6 +67,11 @@ std::optional<milliseconds> ParseSeconds(std::string_view value) {
   }
   const bool round_up = fraction.size() > 3 && fraction[3] >= '5';
   return milliseconds(ms + thousandths + (round_up ? 1 : 0));
+}
+
+std::string SecondsPhrase(milliseconds duration) {
+  return SecondsText(duration) +
+         (duration == std::chrono::seconds(1) ? " second" : " seconds");
 }
 
 std::string SecondsText(milliseconds duration) {

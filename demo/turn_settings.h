@@ -47,6 +47,8 @@ std::optional<std::chrono::milliseconds> ParseSeconds(std::string_view value);
 
 // Seconds as a log line shows them: "20", "0.25".
 std::string SecondsText(std::chrono::milliseconds duration);
+// The same with its unit: "1 second", "0.25 seconds".
+std::string SecondsPhrase(std::chrono::milliseconds duration);
 
 // Reads both settings from the locator. An absent value gives the default
 // (20 s a turn, 10 s without a client); a value that ParseSeconds refuses

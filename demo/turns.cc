@@ -20,9 +20,9 @@ std::string StartedLine(long process_id) {
   return "Started as process " + text::Decimal(process_id) + ".";
 }
 std::string SettingsLine(const TurnSettings& settings) {
-  return "A turn lasts " + SecondsText(settings.turn) +
-         " seconds; with no game window running the program ends after " +
-         SecondsText(settings.client_gone) + " seconds.";
+  return "A turn lasts " + SecondsPhrase(settings.turn) +
+         "; with no game window running the program ends after " +
+         SecondsPhrase(settings.client_gone) + ".";
 }
 std::string PulseLine(milliseconds pulse) {
   return "Looking at the world every " + text::Decimal(pulse.count()) +
@@ -45,8 +45,8 @@ std::string TurnLine(int turn, const std::string& players) {
 }
 std::string ClientGoneLine(milliseconds client_gone) {
   return std::string("No game window runs ([") + game::kClientName +
-         "] is not running); ending in " + SecondsText(client_gone) +
-         " seconds unless one starts.";
+         "] is not running); ending in " + SecondsPhrase(client_gone) +
+         " unless one starts.";
 }
 std::string ClientBackLine() { return "A game window runs again."; }
 std::string ProblemLine(const std::string& problem) {

@@ -110,7 +110,7 @@ int main(int argc, char**) {
           turns.Beat(demo::Turns::Clock::now());
       if (!wait) {
         reason = "no game window has run for " +
-                 demo::SecondsText(turns.settings().client_gone) + " seconds";
+                 demo::SecondsPhrase(turns.settings().client_gone);
         break;
       }
       if (int signal = demo::AwaitSignal(ends, *wait); signal != 0) {
