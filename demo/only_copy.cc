@@ -26,8 +26,11 @@ OnlyCopy::OnlyCopy(platform::HostPlatform& host, const std::string& status,
   const std::string folder = status.substr(0, status.rfind('\\'));
   path_ = folder + "\\" + kOnlyCopyLockName;
   const std::string host_path = host.ToHostPath(path_);
+  // Writable by every user the umask allows, as the STATUS databank beside
+  // it is: a copy of another user must be able to take the lock too. Never
+  // through a link, which could lead the process id into any file.
   fd_ = ::open(host_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW,
-               0644);
+               0666);
   if (fd_ < 0) throw LockError("cannot open the lock file", path_);
   struct flock lock = {};
   lock.l_type = F_WRLCK;

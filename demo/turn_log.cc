@@ -10,8 +10,12 @@ namespace demo {
 std::string TurnLogPath(platform::HostPlatform& host) {
   const std::string program_directory =
       host.ProgramDirectory() + "\\" + kTurnLogName;
-  if (::access(host.ToHostPath(host.ProgramDirectory()).c_str(), W_OK) == 0) {
-    return program_directory;
+  try {
+    if (::access(host.ToHostPath(host.ProgramDirectory()).c_str(), W_OK) == 0) {
+      return program_directory;
+    }
+  } catch (const platform::Error&) {
+    // A program's directory the platform cannot map: the state folder.
   }
   std::string state = host.GetEnvironment("XDG_STATE_HOME");
   // As for every XDG folder, a relative value is no value.
