@@ -12,6 +12,7 @@
 
 #include "platform/host_file_io.h"
 #include "platform/host_platform.h"
+#include "text/names.h"
 
 namespace platform {
 
@@ -73,21 +74,19 @@ FileStatus HostPlatform::Stat(const std::string& path) {
   // The exact name first: one status call when it stands there.
   const std::string exact = paths_.ExactHostPath(parsed);
   if (::stat(exact.c_str(), &st) == 0) {
-    RememberResolution(
-        path, parsed,
-        {exact, true, parsed.names.empty() ? "" : parsed.names.back()});
+    RememberExact(path, parsed,
+                  {exact, true, PathMap::LastName(exact, parsed), {}});
     return StatusOf(st);
   }
   if (!IsMissing(errno)) {
     throw ErrnoError("cannot read the status of", parsed.Text(), errno);
   }
-  HostLocation location = paths_.Locate(parsed);
+  HostLocation location = LocateAndRemember(path, parsed);
   if (!location.found) return status;
   if (::stat(location.host_path.c_str(), &st) != 0) {
     if (IsMissing(errno)) return status;
     throw ErrnoError("cannot read the status of", parsed.Text(), errno);
   }
-  RememberResolution(path, parsed, location);
   status = StatusOf(st);
   return status;
 }
@@ -236,7 +235,7 @@ std::vector<std::string> HostPlatform::ListFolder(const std::string& path) {
   errno = 0;
   while (dirent* entry = ::readdir(dir.get())) {
     std::string name = entry->d_name;
-    if (name != "." && name != "..") names.push_back(std::move(name));
+    if (name != "." && name != "..") names.push_back(text::TextName(name));
   }
   if (errno != 0) throw ErrnoError("cannot list", folder.windows, errno);
   std::sort(names.begin(), names.end());

@@ -12,7 +12,7 @@
 #include <memory>
 
 #include "platform/error.h"
-#include "text/text.h"
+#include "text/names.h"
 
 namespace platform {
 
@@ -106,42 +106,78 @@ std::vector<std::string> ListNames(const std::string& folder) {
   return names;
 }
 
-// The entry of `folder` whose name matches `name` without regard to case;
-// the first in byte order when several do (a host may hold "a" and "A").
-std::string FindCaseBlind(const std::string& folder, const std::string& name) {
+// The entries of `folder` that match `name` without regard to case,
+// character by character (text/names.h), best first: the name in its host
+// form, then the very characters given in another encoding, then other
+// cases; of several alike the first in byte order (a host may hold "a" and
+// "A").
+std::vector<std::string> AllCaseBlind(const std::string& folder,
+                                      const std::string& name) {
+  std::vector<std::string> matches;
   std::unique_ptr<DIR, int (*)(DIR*)> dir(
       ::opendir(folder.empty() ? "/" : folder.c_str()), &::closedir);
-  if (!dir) return "";
-  const std::string wanted = text::UpperCase(name);
-  std::string best;
+  if (!dir) return matches;
+  const std::u32string wanted = text::FoldedName(name);
   while (dirent* entry = ::readdir(dir.get())) {
     std::string candidate = entry->d_name;
     if (candidate == "." || candidate == "..") continue;
-    if (text::UpperCase(candidate) != wanted) continue;
-    if (best.empty() || candidate < best) best = candidate;
+    if (text::FoldedName(candidate) == wanted) {
+      matches.push_back(std::move(candidate));
+    }
   }
-  return best;
+  const std::string host_name = text::HostName(name);
+  const std::u32string characters = text::NameCharacters(name);
+  auto rank = [&](const std::string& candidate) {
+    if (candidate == host_name) return 0;
+    return text::NameCharacters(candidate) == characters ? 1 : 2;
+  };
+  std::sort(matches.begin(), matches.end(),
+            [&](const std::string& a, const std::string& b) {
+              const int rank_a = rank(a), rank_b = rank(b);
+              return rank_a != rank_b ? rank_a < rank_b : a < b;
+            });
+  return matches;
+}
+
+// The best entry of `folder` that matches `name` without regard to case;
+// empty when none does.
+std::string FindCaseBlind(const std::string& folder, const std::string& name) {
+  std::vector<std::string> matches = AllCaseBlind(folder, name);
+  return matches.empty() ? "" : std::move(matches.front());
 }
 
 // Follows `names` down from the host folder `host` ("" for the root), each
-// name as given when it exists, else matched without regard to case. `host`
-// becomes the path of the names found followed by the others as given; the
-// result is how many were found.
-std::size_t Follow(std::string& host, const std::vector<std::string>& names) {
+// name in its host form when that exists, else matched without regard to
+// case. `host` becomes the path of the names found followed by the others
+// in their host form; the result is how many were found. The folders that
+// had to be searched are added to `searched`.
+std::size_t Follow(std::string& host, const std::vector<std::string>& names,
+                   std::vector<std::string>& searched) {
   std::size_t i = 0;
   for (; i < names.size(); ++i) {
-    std::string candidate = host + "/" + names[i];
+    std::string candidate = host + "/" + text::HostName(names[i]);
     if (HostExists(candidate)) {
       host = std::move(candidate);
       continue;
     }
+    searched.push_back(host.empty() ? "/" : host);
     std::string match = FindCaseBlind(host, names[i]);
     if (match.empty()) break;
     host += "/" + match;
   }
   const std::size_t found = i;
-  for (; i < names.size(); ++i) host += "/" + names[i];
+  for (; i < names.size(); ++i) host += "/" + text::HostName(names[i]);
   return found;
+}
+
+// Whether a host path is a folder or a symbolic link to one, or a link to
+// nothing (a mount point's folder that is gone).
+bool FolderOrLink(const std::string& host_path) {
+  struct stat st;
+  if (::lstat(host_path.c_str(), &st) != 0) return false;
+  if (S_ISDIR(st.st_mode)) return true;
+  if (!S_ISLNK(st.st_mode)) return false;
+  return ::stat(host_path.c_str(), &st) != 0 || S_ISDIR(st.st_mode);
 }
 
 bool StartsWithNames(const std::vector<std::string>& names,
@@ -177,6 +213,17 @@ bool IsDriveFolderName(const std::string& name) {
   return name.size() == 1 && name[0] >= 'a' && name[0] < 'z';
 }
 
+// Host names from `from` on, in the system's text form.
+std::vector<std::string> TextNames(const std::vector<std::string>& names,
+                                   std::size_t from) {
+  std::vector<std::string> out;
+  out.reserve(names.size() - std::min(from, names.size()));
+  for (std::size_t i = from; i < names.size(); ++i) {
+    out.push_back(text::TextName(names[i]));
+  }
+  return out;
+}
+
 }  // namespace
 
 std::string WindowsPath::Root() const {
@@ -195,8 +242,8 @@ std::string WindowsPath::Folder() const {
 bool WindowsPath::SameRoot(const WindowsPath& other) const {
   if (network() != other.network()) return false;
   if (!network()) return drive == other.drive;
-  return text::UpperCase(server) == text::UpperCase(other.server) &&
-         text::UpperCase(share) == text::UpperCase(other.share);
+  return text::NamesMatch(server, other.server) &&
+         text::NamesMatch(share, other.share);
 }
 
 WindowsPath ParseWindowsPath(std::string_view path,
@@ -269,9 +316,10 @@ std::string PathMap::DriveFolder(char drive) const {
 
 std::string PathMap::ExactHostPath(const WindowsPath& path) const {
   std::string host = path.network()
-                         ? SharesFolder() + "/" + path.server + "/" + path.share
+                         ? SharesFolder() + "/" + text::HostName(path.server) +
+                               "/" + text::HostName(path.share)
                          : DriveFolder(path.drive);
-  for (const std::string& name : path.names) host += "/" + name;
+  for (const std::string& name : path.names) host += "/" + text::HostName(name);
   return host.empty() ? "/" : host;
 }
 
@@ -295,32 +343,54 @@ void PathMap::EnsureDriveFolder(const WindowsPath& path) const {
 HostLocation PathMap::Locate(const WindowsPath& path) const {
   HostLocation location;
   location.host_path = ExactHostPath(path);
-  location.listed_name = path.names.empty() ? "" : path.names.back();
   if (HostExists(location.host_path)) {
     location.found = true;
+    location.listed_name = LastName(location.host_path, path);
     return location;
   }
   std::string host;
   if (path.network()) {
     // Shares are never created: one without a folder is not mapped.
-    host = SharesFolder();
-    if (Follow(host, {path.server, path.share}) < 2) {
+    if (!FindShare(path, host, location.searched)) {
       throw Error("cannot use the path", path.Text(),
                   "the network share " + path.Root() +
                       " is not mapped: create the folder " + SharesFolder() +
-                      "/" + path.server + "/" + path.share +
+                      "/" + text::HostName(path.server) + "/" +
+                      text::HostName(path.share) +
                       ", or a symbolic link there to the share's mount point");
     }
   } else {
     EnsureDriveFolder(path);
     host = DriveFolder(path.drive);
   }
-  location.found = Follow(host, path.names) == path.names.size();
+  location.found =
+      Follow(host, path.names, location.searched) == path.names.size();
   location.host_path = host.empty() ? "/" : host;
-  if (!path.names.empty()) {
-    location.listed_name = host.substr(host.rfind('/') + 1);
-  }
+  location.listed_name = LastName(location.host_path, path);
   return location;
+}
+
+std::string PathMap::LastName(const std::string& host_path,
+                              const WindowsPath& path) {
+  if (path.names.empty()) return "";
+  return text::TextName(host_path.substr(host_path.rfind('/') + 1));
+}
+
+bool PathMap::FindShare(const WindowsPath& path, std::string& host,
+                        std::vector<std::string>& searched) const {
+  // Server folders may differ in case only (unc/srv and unc/Srv): the share
+  // is looked for in each, the server's name in its host form first, then
+  // as a case-blind match ranks them; the first that holds it wins.
+  const std::string shares = SharesFolder();
+  searched.push_back(shares);
+  for (const std::string& server : AllCaseBlind(shares, path.server)) {
+    std::string folder = shares + "/" + server;
+    if (Follow(folder, {path.share}, searched) == 1) {
+      host = std::move(folder);
+      return true;
+    }
+  }
+  return false;
 }
 
 bool PathMap::InsideDrives(const std::vector<std::string>& names,
@@ -334,15 +404,15 @@ bool PathMap::InsideDrives(const std::vector<std::string>& names,
   if (first == kSharesFolderName) {
     if (names.size() < root.size() + 3) return false;
     result.drive = WindowsPath::kNetwork;
-    result.server = names[root.size() + 1];
-    result.share = names[root.size() + 2];
+    result.server = text::TextName(names[root.size() + 1]);
+    result.share = text::TextName(names[root.size() + 2]);
     rest = root.size() + 3;
   } else if (IsDriveFolderName(first)) {
     result.drive = static_cast<char>(first[0] - 'a' + 'A');
   } else {
     return false;
   }
-  result.names.assign(names.begin() + rest, names.end());
+  result.names = TextNames(names, rest);
   return true;
 }
 
@@ -364,7 +434,7 @@ bool PathMap::ThroughLinks(const std::vector<std::string>& names,
     found = true;
     longest = folder.size();
     result = mapped.root;
-    result.names.assign(real.begin() + folder.size(), real.end());
+    result.names = TextNames(real, folder.size());
   }
   return found;
 }
@@ -378,27 +448,32 @@ WindowsPath PathMap::ToWindows(std::string_view host_path) const {
     return result;
   }
   result.drive = kHostRootDrive;
-  result.names = std::move(names);
+  result.names = TextNames(names, 0);
   return result;
 }
 
 std::vector<MappedRoot> PathMap::MappedRoots() const {
   std::vector<MappedRoot> roots;
   for (const std::string& name : ListNames(drives_root_)) {
-    if (!IsDriveFolderName(name)) continue;
+    if (!IsDriveFolderName(name) || !FolderOrLink(Child(drives_root_, name))) {
+      continue;
+    }
     MappedRoot mapped;
     mapped.root.drive = static_cast<char>(name[0] - 'a' + 'A');
     mapped.host_folder = Child(drives_root_, name);
     roots.push_back(std::move(mapped));
   }
   const std::string shares = SharesFolder();
+  // Only folders and links to folders are servers and shares: a file that
+  // lies among them is neither.
   for (const std::string& server : ListNames(shares)) {
     const std::string server_folder = shares + "/" + server;
     for (const std::string& share : ListNames(server_folder)) {
+      if (!FolderOrLink(server_folder + "/" + share)) continue;
       MappedRoot mapped;
       mapped.root.drive = WindowsPath::kNetwork;
-      mapped.root.server = server;
-      mapped.root.share = share;
+      mapped.root.server = text::TextName(server);
+      mapped.root.share = text::TextName(share);
       mapped.host_folder = server_folder + "/" + share;
       roots.push_back(std::move(mapped));
     }

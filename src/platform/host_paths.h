@@ -40,8 +40,12 @@ struct HostLocation {
   std::string host_path;
   // Every name of the path exists on the host (found exactly or case-blind).
   bool found = false;
-  // The last name as the folder lists it when found, else as given.
+  // The last name as the folder lists it when found, else as given, in the
+  // system's text form (text::TextName).
   std::string listed_name;
+  // The host folders that were searched for a case-blind match: empty when
+  // every name stood there in its host form.
+  std::vector<std::string> searched;
 };
 
 // A drive letter or a network share and the host folder it maps to.
@@ -74,25 +78,37 @@ class PathMap {
   std::string SharesFolder() const;
 
   // The host location of `path`: the one place where Windows-form names are
-  // resolved on the host. When the exact names do not exist, each folder on
-  // the way is searched for a name that matches without regard to case (the
-  // server's and the share's folders too); names that still do not exist
-  // keep the case given. Creates a drive's folder when it is missing; a
-  // share that is not mapped is an error that names the folder to create.
+  // resolved on the host. Each name is looked for in its host form
+  // (text::HostName: UTF-8); when that does not exist, its folder is
+  // searched for a name that matches character by character without regard
+  // to case (text::FoldedName), the server's and the share's folders too;
+  // names that still do not exist keep the case given. Creates a drive's
+  // folder when it is missing; a share that is not mapped is an error that
+  // names the folder to create.
   HostLocation Locate(const WindowsPath& path) const;
-  // The host path of the exact names given, without any search.
+  // The last name of a path resolved to `host_path`, in the system's text
+  // form; empty for a root.
+  static std::string LastName(const std::string& host_path,
+                              const WindowsPath& path);
+  // The host path of the names given in their host form, without any
+  // search.
   std::string ExactHostPath(const WindowsPath& path) const;
   // The Windows form of a host absolute path: L:\... or \\server\share\...
   // inside the drives folder or inside the folder a drive's or share's link
   // leads to, Z:\... elsewhere.
   WindowsPath ToWindows(std::string_view host_path) const;
-  // The drive letters and shares that have a folder (or link) in the drives
-  // folder now, letters first, in order, and Z: last.
+  // The drive letters and shares that have a folder (or a link to one, or to
+  // nothing) in the drives folder now, letters first, in order, and Z: last;
+  // the names in the system's text form.
   std::vector<MappedRoot> MappedRoots() const;
 
  private:
   std::string DriveFolder(char drive) const;
   void EnsureDriveFolder(const WindowsPath& path) const;
+  // The folder of a network path's share into `host`; false when no server
+  // folder holds it.
+  bool FindShare(const WindowsPath& path, std::string& host,
+                 std::vector<std::string>& searched) const;
   // The drive or share of host names inside the drives folder known by
   // `root` (its own names or its real ones); false when they lie elsewhere.
   bool InsideDrives(const std::vector<std::string>& names,

@@ -117,9 +117,7 @@ HostPlatform::Resolved HostPlatform::Resolve(const std::string& windows_path) {
     return *remembered;
   }
   WindowsPath path = Parse(windows_path);
-  Resolved resolved{path.Text(), paths_.Locate(path)};
-  RememberResolution(windows_path, path, resolved.host);
-  return resolved;
+  return Resolved{path.Text(), LocateAndRemember(windows_path, path)};
 }
 
 std::string HostPlatform::ToHostPath(const std::string& windows_path) {

@@ -9,8 +9,9 @@
 // without a drive is relative to the current directory; a name that begins
 // with a single "\" is relative to the root of the current drive or share.
 // Names match without regard to case, component by component (server and
-// share too): when the exact name does not exist, the folder is searched
-// for a case-blind match. A new file keeps the case it was given in.
+// share too), character by character: when a name does not exist in its
+// host form (UTF-8, text/names.h), the folder is searched for a case-blind
+// match. A new file keeps the case it was given in.
 //
 // A host absolute path entering the system (the program's directory, the
 // values of VEQ, TEMP and TMP) is seen in Windows form: inside
@@ -57,7 +58,7 @@ struct HostOptions {
   Clock* clock = nullptr;
   // Whether the folders of paths found case-blind are watched, so that a
   // path named again costs one status call (path_memo.h); off, each use
-  // checks that the exact name is still missing.
+  // checks that the folders searched have not changed.
   bool watch_folders = true;
 };
 
@@ -131,16 +132,26 @@ class HostPlatform final : public Platform {
     HostLocation host;
   };
   Resolved Resolve(const std::string& windows_path);
-  // The memo's entry for `path` unless a name it found case-blind now
-  // stands in its exact case (then forgotten); nullptr when none.
+  // The memo's entry for `path` unless a folder it searched case-blind has
+  // changed since (then forgotten); nullptr when none.
   const PathMemo::Entry* RememberedEntry(const std::string& path);
+  // After the status call on a watched entry's path: whether no change
+  // reported meanwhile touched it (`entry` is found again when others went).
+  bool StillWatched(const std::string& path, const PathMemo::Entry*& entry);
   // The memo's answers (host_remembered_paths.cc): nullopt when it has none
   // that is still true.
   std::optional<FileStatus> StatRemembered(const std::string& path);
   std::optional<Resolved> ResolveRemembered(const std::string& path);
-  // Remembers where a path as given was found.
-  void RememberResolution(const std::string& path, const WindowsPath& parsed,
-                          const HostLocation& location);
+  // Remembers a path whose names all stood in their host form.
+  void RememberExact(const std::string& path, const WindowsPath& parsed,
+                     const HostLocation& location);
+  // PathMap::Locate, remembering where the path was found when the memo can
+  // keep that true.
+  HostLocation LocateAndRemember(const std::string& path,
+                                 const WindowsPath& parsed);
+  // The host folders whose changes can change how a path resolves.
+  std::vector<std::string> FoldersOnTheWay(const WindowsPath& parsed,
+                                           const std::string& resolved) const;
   WindowsPath Parse(const std::string& windows_path);
   std::string RawEnvironment(const std::string& name) const;
 

@@ -1,6 +1,7 @@
 // The host platform's use of its path memo: a path named again is found
 // where it was found before, as long as that is still true (path_memo.h).
 #include <sys/stat.h>
+#include <time.h>
 
 #include <cerrno>
 
@@ -19,13 +20,10 @@ bool IsFullPath(const std::string& path) {
          (path[2] == '\\' || path[2] == '/');
 }
 
-// Whether every name found case-blind is still missing in its exact case.
-bool ExactNamesMissing(const PathMemo::Entry& entry) {
-  struct stat st;
-  for (const std::string& exact : entry.exact_names) {
-    if (::lstat(exact.c_str(), &st) == 0 || !IsMissing(errno)) return false;
-  }
-  return true;
+timespec WallClock() {
+  timespec now{};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  return now;
 }
 
 }  // namespace
@@ -34,11 +32,25 @@ const PathMemo::Entry* HostPlatform::RememberedEntry(const std::string& path) {
   if (!IsFullPath(path)) return nullptr;
   const PathMemo::Entry* entry = memo_.Find(path);
   if (entry == nullptr) return nullptr;
-  if (entry->case_blind() && !entry->watched && !ExactNamesMissing(*entry)) {
-    memo_.Forget(path);  // the exact name wins the moment it appears
+  if (entry->case_blind && !entry->watched() && !PathMemo::StampsHold(*entry)) {
+    memo_.Forget(path);  // a folder searched changed: search it again
     return nullptr;
   }
   return entry;
+}
+
+bool HostPlatform::StillWatched(const std::string& path,
+                                const PathMemo::Entry*& entry) {
+  if (!entry->watched()) return true;
+  // A change reported while the caller's call ran: the entry is kept only
+  // if it was not touched.
+  if (memo_.TakeChanges()) {
+    entry = memo_.Find(path);
+    if (entry == nullptr) return false;
+    if (!entry->watched()) return PathMemo::StampsHold(*entry);
+  }
+  memo_.Use(*entry);
+  return true;
 }
 
 std::optional<FileStatus> HostPlatform::StatRemembered(
@@ -48,9 +60,7 @@ std::optional<FileStatus> HostPlatform::StatRemembered(
   struct stat st;
   const int result = ::stat(entry->resolved.c_str(), &st);
   const int error = result == 0 ? 0 : errno;
-  // A change reported while the call ran forgets every watched entry (and
-  // only those: `entry` stays valid when none was reported).
-  if (entry->watched && memo_.FoldersChanged()) return std::nullopt;
+  if (!StillWatched(path, entry)) return std::nullopt;
   if (result == 0) return StatusOf(st);
   if (!IsMissing(error)) {
     throw ErrnoError("cannot read the status of", entry->windows, error);
@@ -64,46 +74,76 @@ std::optional<HostPlatform::Resolved> HostPlatform::ResolveRemembered(
     const std::string& path) {
   const PathMemo::Entry* entry = RememberedEntry(path);
   if (entry == nullptr) return std::nullopt;
-  Resolved resolved{entry->windows,
-                    {entry->resolved, true, entry->listed_name}};
-  const bool watched = entry->watched;
   struct stat st;
   const int result = ::lstat(entry->resolved.c_str(), &st);
-  if (watched && memo_.FoldersChanged()) return std::nullopt;
-  if (result == 0) return resolved;
+  if (!StillWatched(path, entry)) return std::nullopt;
+  if (result == 0) {
+    return Resolved{entry->windows,
+                    {entry->resolved, true, entry->listed_name, {}}};
+  }
   memo_.Forget(path);
   return std::nullopt;
 }
 
-void HostPlatform::RememberResolution(const std::string& path,
-                                      const WindowsPath& parsed,
-                                      const HostLocation& location) {
+void HostPlatform::RememberExact(const std::string& path,
+                                 const WindowsPath& parsed,
+                                 const HostLocation& location) {
   if (!location.found || !IsFullPath(path)) return;
   PathMemo::Entry entry;
   entry.windows = parsed.Text();
   entry.resolved = location.host_path;
   entry.listed_name = location.listed_name;
-  // The folders on the way, from the drive's own folder down, and the names
-  // found in them only case-blind: the resolved path has one name for each
-  // name given.
+  memo_.Remember(path, std::move(entry));
+}
+
+HostLocation HostPlatform::LocateAndRemember(const std::string& path,
+                                             const WindowsPath& parsed) {
+  const timespec search_began = WallClock();
+  HostLocation location = paths_.Locate(parsed);
+  if (!location.found || !IsFullPath(path)) return location;
+  if (location.searched.empty()) {
+    RememberExact(path, parsed, location);
+    return location;
+  }
+  PathMemo::Entry entry;
+  entry.windows = parsed.Text();
+  entry.resolved = location.host_path;
+  entry.listed_name = location.listed_name;
+  entry.case_blind = true;
+  entry.stamps = PathMemo::StampsBefore(location.searched, search_began);
+  entry.watches = memo_.Watch(FoldersOnTheWay(parsed, location.host_path));
+  if (entry.watched()) {
+    // A change made between the search and the watches is not reported:
+    // with them standing, the search is made once more and must agree.
+    memo_.TakeChanges();
+    HostLocation again = paths_.Locate(parsed);
+    if (!again.found || again.host_path != location.host_path) return again;
+  } else if (entry.stamps.empty()) {
+    return location;  // nothing could tell when it stops being true
+  }
+  memo_.Remember(path, std::move(entry));
+  return location;
+}
+
+std::vector<std::string> HostPlatform::FoldersOnTheWay(
+    const WindowsPath& parsed, const std::string& resolved) const {
+  // The drives folder (a drive's link pointed elsewhere), the drive's own
+  // folder, and each folder down to the last name's: the resolved path has
+  // one name for each name given.
   std::vector<std::string> folders;
+  if (parsed.drive != 'Z') folders.push_back(paths_.drives_root());
   WindowsPath root = parsed;
   root.names.clear();
   std::string folder = paths_.ExactHostPath(root);
   if (folder == "/") folder.clear();
   std::size_t pos = folder.size();
-  for (const std::string& given : parsed.names) {
+  for (std::size_t i = 0; i < parsed.names.size(); ++i) {
     folders.push_back(folder.empty() ? "/" : folder);
-    const std::size_t next = entry.resolved.find('/', pos + 1);
-    const std::string found = entry.resolved.substr(
-        pos + 1,
-        next == std::string::npos ? std::string::npos : next - pos - 1);
-    if (found != given) entry.exact_names.push_back(folder + "/" + given);
-    folder += "/" + found;
+    const std::size_t next = resolved.find('/', pos + 1);
+    folder = resolved.substr(0, next);
     pos = folder.size();
   }
-  if (!entry.case_blind()) folders.clear();
-  memo_.Remember(path, std::move(entry), folders);
+  return folders;
 }
 
 }  // namespace platform

@@ -8,40 +8,58 @@
 //   exists is resolved afresh (and the entry replaced).
 // - An entry found exactly needs nothing more: the exact name is what wins.
 // - An entry found case-blind ("ANN.PLR" for the file "Ann.plr") would hide
-//   an exact "ANN.PLR" made afterwards, or a folder renamed on the way. Its
-//   folders, from the drive's folder down, are watched (inotify): any name
-//   made, removed or renamed in them, or the folders themselves moved, is
-//   reported by a signal that the kernel raises in the thread that owns the
-//   memo before the call that made the change returns, so the check after
-//   the caller's own status call sees it at no cost of its own. Where
-//   folders cannot be watched (network file systems, whose other computers
-//   the kernel does not hear, or no watches left), the entry is checked the
-//   plain way: each name found case-blind must still be missing in its
-//   exact case, one more status call for each.
+//   an exact "ANN.PLR" made afterwards, a twin that sorts before "Ann.plr",
+//   a folder renamed on the way or a drive's link pointed elsewhere. Either
+//   its folders are watched (FolderWatches: the drives folder, the drive's
+//   folder and each folder on the way), and the caller takes the changes
+//   reported after its own status call; or, where folders cannot be watched
+//   (network file systems, no watches left, a child made by fork()), each
+//   folder that was searched case-blind is checked the plain way: its stamp
+//   (device, inode, modification and change times) must be what it was when
+//   the search began. An entry whose searched folders changed too recently
+//   for their stamps to tell a later change is not remembered without
+//   watches.
 #ifndef KORVAN_PLATFORM_PATH_MEMO_H_
 #define KORVAN_PLATFORM_PATH_MEMO_H_
+
+#include <sys/types.h>
+#include <time.h>
 
 #include <cstdint>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
+#include "platform/folder_watches.h"
+
 namespace platform {
 
 class PathMemo {
  public:
+  // A folder as its status call shows it: a name made, removed or renamed
+  // in it, or another folder put in its place, changes the stamp.
+  struct FolderStamp {
+    std::string folder;  // host path, through whatever links lie on it
+    dev_t device = 0;
+    ino_t inode = 0;
+    timespec modified{};
+    timespec changed{};
+  };
+
   struct Entry {
     std::string windows;      // canonical Windows form, for messages
     std::string resolved;     // where the names were found
-    std::string listed_name;  // the last name as its folder lists it
-    // For each name that was found only case-blind, the host path at which
-    // the name as given would win: the folder it was found in, and the name
-    // as given. Empty for a path found exactly.
-    std::vector<std::string> exact_names;
-    // Its folders are watched: no exact-name check is needed while no
-    // change was reported.
-    bool watched = false;
-    bool case_blind() const { return !exact_names.empty(); }
+    std::string listed_name;  // the last name in the system's text form
+    // A name on the way was found only case-blind: the watches or the
+    // stamps below keep the entry true.
+    bool case_blind = false;
+    // The watches over its folders; empty when they are not watched.
+    std::vector<int> watches;
+    // The folders searched case-blind, as they were before the search;
+    // empty when one had changed too recently to be told apart from a
+    // later change (then only watches can keep the entry).
+    std::vector<FolderStamp> stamps;
+    bool watched() const { return !watches.empty(); }
   };
 
   // `watch`: whether case-blind entries may be guarded by watching their
@@ -49,34 +67,44 @@ class PathMemo {
   explicit PathMemo(bool watch = true);
   PathMemo(const PathMemo&) = delete;
   PathMemo& operator=(const PathMemo&) = delete;
-  ~PathMemo();
 
   // The entry of a Windows-form path as given; nullptr when none.
   const Entry* Find(const std::string& path) const;
-  // Remembers an entry. For one found case-blind, `folders` are the host
-  // folders on its way (drive's folder first); they are watched if they
-  // can be. A full memo starts afresh.
-  void Remember(const std::string& path, Entry entry,
-                const std::vector<std::string>& folders);
+  // Remembers an entry. A full memo starts afresh.
+  void Remember(const std::string& path, Entry entry);
   void Forget(const std::string& path);
-  // Whether a watched folder changed since the last call that answered
-  // true; when it did, every watched entry is forgotten. Call it after the
-  // status call made on an entry's path.
-  bool FoldersChanged();
+
+  // Watches the folders of an entry found case-blind: the watches' numbers,
+  // or none when one of them cannot be watched.
+  std::vector<int> Watch(const std::vector<std::string>& folders);
+  // Takes what the watches report: entries whose folders changed are
+  // forgotten, and those whose watches were given back keep to the plain
+  // check (or are forgotten when they have no stamps). True when any entry
+  // was forgotten or changed. Call it after the status call made on a
+  // watched entry's path.
+  bool TakeChanges();
+  // Marks a watched entry's watches used, so they are given back last.
+  void Use(const Entry& entry);
+
+  // The stamps of the folders, if each one's last change lies far enough
+  // before `search_began` (this computer's clock) for any later change to
+  // show in its times; empty otherwise.
+  static std::vector<FolderStamp> StampsBefore(
+      const std::vector<std::string>& folders, const timespec& search_began);
+  // Whether every folder still shows its stamp.
+  static bool StampsHold(const Entry& entry);
+
+  // How many folders this memo watches now (for tests).
+  std::size_t watched_folders() const { return watches_.size(); }
 
  private:
-  // Watches the folders; false when one of them cannot be (a network file
-  // system, no watches left).
-  bool Watch(const std::vector<std::string>& folders);
-  void ForgetWatched();
-
   static constexpr std::size_t kMostEntries = 4096;
 
+  bool watch_;
+  FolderWatches watches_;
   std::unordered_map<std::string, Entry> entries_;
   // The entry found last: a program names one path many times in a row.
   mutable const std::pair<const std::string, Entry>* last_ = nullptr;
-  int inotify_ = -1;  // -1: no watching in this process
-  std::uint64_t seen_ = 0;
 };
 
 }  // namespace platform

@@ -15,6 +15,8 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "text/names.h"
+
 extern char** environ;
 
 namespace cli_test {
@@ -214,9 +216,11 @@ VeqMachine::~VeqMachine() {
 
 std::string VeqMachine::HostFile(const std::string& windows_path) const {
   EXPECT_TRUE(windows_path.rfind("C:\\", 0) == 0) << windows_path;
-  std::string host = root_ + "/drives/c/" + windows_path.substr(3);
-  for (char& c : host) {
-    if (c == '\\') c = '/';
+  // Each name in its host form, as the platform names files.
+  std::string host = root_ + "/drives/c";
+  std::istringstream names(windows_path.substr(3));
+  for (std::string name; std::getline(names, name, '\\');) {
+    host += "/" + text::HostName(name);
   }
   return host;
 }
