@@ -83,7 +83,8 @@ HostPlatform::HostPlatform(HostOptions options)
     : environment_(std::move(options.environment)),
       paths_(DrivesRoot(HostOptions{options.drives_root, "", environment_})),
       clock_(options.clock),
-      memo_(options.watch_folders) {
+      memo_(options.watch_folders &&
+            LookUp(environment_, "VEQ_WATCH_FOLDERS") != "0") {
   if (clock_ == nullptr) {
     system_clock_ = std::make_unique<SystemClock>();
     clock_ = system_clock_.get();

@@ -58,7 +58,8 @@ struct HostOptions {
   Clock* clock = nullptr;
   // Whether the folders of paths found case-blind are watched, so that a
   // path named again costs one status call (path_memo.h); off, each use
-  // checks that the folders searched have not changed.
+  // checks that the folders searched have not changed. The variable
+  // VEQ_WATCH_FOLDERS=0 turns the watches off too.
   bool watch_folders = true;
 };
 

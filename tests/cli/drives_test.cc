@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -75,6 +76,34 @@ TEST_F(Drives, ListsLettersSharesAndTheHostRootWithTheirFileSystems) {
   }
   // The listing creates nothing.
   EXPECT_FALSE(fs::exists(drives + "/d"));
+}
+
+TEST_F(Drives, EachShareIsOneLineWithoutControlCharactersAndOnlyFoldersCount) {
+  const std::string drives = drives_root();
+  const std::string server = drives + "/unc/srv";
+  fs::create_directories(server + "/evil\n\x1B[31mred");
+  fs::create_directories(server +
+                         "/Bj\xF6rn");  // named by a Windows-1252 program
+  std::ofstream(server + "/notashare") << "a file";
+  fs::create_symlink(server + "/notashare", server + "/filelink");
+  fs::create_directory_symlink(root() + "/gone", server + "/unmounted");
+  std::ofstream(drives + "/d") << "a file, no drive";
+
+  Outcome outcome = Veq({"drives"});
+  ASSERT_EQ(outcome.status, 0) << outcome.err;
+  for (char c : outcome.out) {
+    const auto byte = static_cast<unsigned char>(c);
+    EXPECT_TRUE(c == '\n' || (byte >= 0x20 && byte != 0x7F))
+        << "control byte " << int(byte) << " in " << outcome.out;
+  }
+  std::vector<std::string> roots;
+  for (const std::string& line : Lines(outcome.out)) {
+    roots.push_back(Words(line).at(0));
+  }
+  const std::vector<std::string> expected = {"C:\\", "\\\\srv\\Bj\xC3\xB6rn\\",
+                                             "\\\\srv\\evil\\n\\u001b[31mred\\",
+                                             "\\\\srv\\unmounted\\", "Z:\\"};
+  EXPECT_EQ(roots, expected) << outcome.out;
 }
 
 TEST_F(Drives, TakesNoArguments) {

@@ -2,16 +2,21 @@
 // and never hides an exact name made after it: with its folders watched, and
 // with the plain checks that network file systems get.
 #include <gtest/gtest.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
+#include <thread>
 
+#include "platform/folder_watches.h"
 #include "platform/host_platform.h"
 #include "test_machine.h"
 
@@ -23,13 +28,25 @@ namespace fs = std::filesystem;
 class PathMemoTest : public test_support::TestMachine,
                      public ::testing::WithParamInterface<bool> {
  protected:
-  PathMemoTest() {
+  PathMemoTest() { MakeHost(); }
+
+  // A fresh platform (the memo of a newly started program).
+  void MakeHost() {
+    host_.reset();
     platform::HostOptions options;
     options.drives_root = drives_root();
     options.program_dir = kProgramDirectory;
     options.environment = std::map<std::string, std::string>();
     options.watch_folders = GetParam();
     host_ = std::make_unique<platform::HostPlatform>(std::move(options));
+  }
+
+  // The plain checks trust a folder's stamp only once its last change lies
+  // a moment back (path_memo.h); waiting that long after setting the files
+  // up lets the memo answer the calls that follow, so that the tests see
+  // its answers and not fresh searches.
+  static void LetTheFoldersSettle() {
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));
   }
 
   platform::HostPlatform& host() { return *host_; }
@@ -42,6 +59,10 @@ class PathMemoTest : public test_support::TestMachine,
   }
   std::int64_t Length(const std::string& windows) {
     return host().Stat(windows).length;
+  }
+  std::string HostRead(const std::string& relative) {
+    std::ifstream in(drives_root() + "/c/" + relative, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
   }
 
  private:
@@ -108,6 +129,104 @@ TEST_P(PathMemoTest, ARenameByThisProcessIsSeenToo) {
   host().Rename("C:\\Korvan\\new", "C:\\Korvan\\ANN.PLR");
   EXPECT_EQ(Length("C:\\KORVAN\\ANN.PLR"), 7);
   EXPECT_EQ(host().ListedName("C:\\korvan\\ann.plr"), "ANN.PLR");
+}
+
+TEST_P(PathMemoTest, ATwinThatSortsBeforeTheNameFoundWinsAtOnce) {
+  Exactly("Korvan/Ann.plr", "found first");
+  LetTheFoldersSettle();
+  EXPECT_EQ(Length("C:\\KORVAN\\ANN.PLR"), 11);
+  EXPECT_EQ(Length("C:\\KORVAN\\ANN.PLR"), 11);
+  // Neither the exact name nor missing: the first match in byte order.
+  Exactly("Korvan/ANn.plr", "sorts first");
+  EXPECT_EQ(host().ListedName("C:\\KORVAN\\ANN.PLR"), "ANn.plr");
+  host().WriteAll("C:\\KORVAN\\ANN.PLR", "written");
+  EXPECT_EQ(HostRead("Korvan/ANn.plr"), "written");
+  EXPECT_EQ(HostRead("Korvan/Ann.plr"), "found first");
+}
+
+TEST_P(PathMemoTest, ADriveLinkPointedElsewhereIsFollowed) {
+  const std::string one = root() + "/one", two = root() + "/two";
+  fs::create_directories(one + "/Korvan");
+  fs::create_directories(two + "/Korvan");
+  std::ofstream(one + "/Korvan/Ann.plr") << "one";
+  // The new target holds the old match and the exact name, which wins.
+  std::ofstream(two + "/Korvan/Ann.plr") << "two, case-blind";
+  std::ofstream(two + "/Korvan/ANN.PLR") << "two!";
+  fs::create_directory_symlink(one, drives_root() + "/s");
+  LetTheFoldersSettle();
+  EXPECT_EQ(host().ReadAll("S:\\Korvan\\ANN.PLR"), "one");
+  EXPECT_EQ(host().ReadAll("S:\\Korvan\\ANN.PLR"), "one");
+  fs::rename(drives_root() + "/s", drives_root() + "/s.old");
+  fs::create_directory_symlink(two, drives_root() + "/s");
+  EXPECT_EQ(host().ReadAll("S:\\Korvan\\ANN.PLR"), "two!");
+  EXPECT_EQ(host().ListedName("S:\\Korvan\\ANN.PLR"), "ANN.PLR");
+}
+
+TEST_P(PathMemoTest, ABlockedSignalHidesNoChange) {
+  // A program started with signals blocked (the mask is inherited through
+  // exec) and one that blocks them later are served alike.
+  sigset_t blocked, before;
+  ::sigfillset(&blocked);
+  ::sigdelset(&blocked, SIGKILL);
+  ::sigdelset(&blocked, SIGSTOP);
+  ASSERT_EQ(::pthread_sigmask(SIG_BLOCK, &blocked, &before), 0);
+  MakeHost();
+  Exactly("Korvan/Ann.plr", "case-blind");
+  LetTheFoldersSettle();
+  EXPECT_EQ(Length("C:\\KORVAN\\ANN.PLR"), 10);
+  EXPECT_EQ(Length("C:\\KORVAN\\ANN.PLR"), 10);
+  Exactly("Korvan/ANN.PLR", "exact");
+  EXPECT_EQ(Length("C:\\KORVAN\\ANN.PLR"), 5);
+  host().WriteAll("C:\\KORVAN\\ANN.PLR", "written");
+  EXPECT_EQ(HostRead("Korvan/ANN.PLR"), "written");
+  EXPECT_EQ(HostRead("Korvan/Ann.plr"), "case-blind");
+  ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
+}
+
+// The watches this process holds, by its inotify descriptors.
+std::vector<std::size_t> WatchesHeld() {
+  std::vector<std::size_t> held;
+  for (const auto& fd : fs::directory_iterator("/proc/self/fd")) {
+    std::error_code error;
+    if (fs::read_symlink(fd.path(), error).string() != "anon_inode:inotify") {
+      continue;
+    }
+    std::ifstream info("/proc/self/fdinfo/" + fd.path().filename().string());
+    std::size_t watches = 0;
+    for (std::string line; std::getline(info, line);) {
+      if (line.rfind("inotify wd:", 0) == 0) ++watches;
+    }
+    held.push_back(watches);
+  }
+  return held;
+}
+
+TEST_P(PathMemoTest, WatchesAreBoundedAndThePlainCheckTakesOverPastThem) {
+  const std::size_t folders = platform::FolderWatches::kMostWatches + 60;
+  for (std::size_t i = 0; i < folders; ++i) {
+    Exactly("Many/d" + std::to_string(i) + "/f.db", "blind");
+  }
+  LetTheFoldersSettle();
+  for (std::size_t i = 0; i < folders; ++i) {
+    const std::string path = "C:\\Many\\D" + std::to_string(i) + "\\F.DB";
+    EXPECT_EQ(Length(path), 5) << path;
+    EXPECT_EQ(Length(path), 5) << path;
+  }
+  std::size_t most = 0;
+  for (std::size_t held : WatchesHeld()) most = std::max(most, held);
+  EXPECT_EQ(most, GetParam() ? platform::FolderWatches::kMostWatches : 0u);
+  // The first folders' watches were given back: their paths are still
+  // answered exactly.
+  for (std::size_t i : {std::size_t{0}, std::size_t{1}, folders - 1}) {
+    Exactly("Many/D" + std::to_string(i) + "/F.DB", "exact");
+    const std::string path = "C:\\Many\\D" + std::to_string(i) + "\\F.DB";
+    EXPECT_EQ(host().ReadAll(path), "exact") << path;
+  }
+  for (std::size_t i : {std::size_t{2}, folders - 2}) {
+    Exactly("Many/d" + std::to_string(i) + "/F.db", "earlier twin");
+    const std::string path = "C:\\Many\\D" + std::to_string(i) + "\\F.DB";
+    EXPECT_EQ(host().ReadAll(path), "earlier twin") << path;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Watched, PathMemoTest, ::testing::Values(true));
