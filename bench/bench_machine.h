@@ -27,7 +27,8 @@ class BenchMachine {
     root_ = pattern;
     platform::HostOptions options;
     options.drives_root = root_ + "/drives";
-    options.program_dir = program_dir.empty() ? root_ : program_dir;
+    program_dir_ = program_dir.empty() ? root_ : program_dir;
+    options.program_dir = program_dir_;
     options.environment = std::map<std::string, std::string>{};
     platform_ = std::make_unique<platform::HostPlatform>(std::move(options));
   }
@@ -40,9 +41,19 @@ class BenchMachine {
   }
 
   platform::HostPlatform& platform() { return *platform_; }
+  // A second platform over the same drives, made with `options` (the
+  // drives, program directory and environment are filled in).
+  std::unique_ptr<platform::HostPlatform> AnotherPlatform(
+      platform::HostOptions options) const {
+    options.drives_root = root_ + "/drives";
+    options.program_dir = program_dir_;
+    options.environment = std::map<std::string, std::string>{};
+    return std::make_unique<platform::HostPlatform>(std::move(options));
+  }
 
  private:
   std::string root_;
+  std::string program_dir_;
   std::unique_ptr<platform::HostPlatform> platform_;
 };
 

@@ -7,12 +7,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bench_machine.h"
@@ -53,12 +55,23 @@ class StoreMachine {
   }
 
   platform::HostPlatform& platform() { return machine_.platform(); }
+  // A platform whose memo checks case-blind paths the plain way, as on a
+  // network file system.
+  platform::HostPlatform& plain_platform() {
+    if (!plain_) {
+      platform::HostOptions options;
+      options.watch_folders = false;
+      plain_ = machine_.AnotherPlatform(std::move(options));
+    }
+    return *plain_;
+  }
   std::string Host(const std::string& path) {
     return machine_.platform().ToHostPath(path);
   }
 
  private:
   bench::BenchMachine machine_;
+  std::unique_ptr<platform::HostPlatform> plain_;
 };
 
 StoreMachine* machine = nullptr;
@@ -90,6 +103,22 @@ void BM_QueryFromCacheCaseBlind(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_QueryFromCacheCaseBlind);
+
+// The same with the plain checks (a network file system): one status call
+// more, on the folder that was searched, whose stamp must not have changed.
+void BM_QueryFromCacheCaseBlindPlain(benchmark::State& state) {
+  auto store = std::make_unique<databank::Store>(machine->plain_platform());
+  store->ResolveDatabankPath(databank::kLocator);
+  // The stamp of a folder is trusted once its last change lies a moment
+  // back; before that every Query would search afresh.
+  std::this_thread::sleep_for(std::chrono::milliseconds(60));
+  const std::string upper = "C:\\BENCH\\SMALL";
+  store->Query(upper, "500Key");
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(store->Query(upper, "500Key"));
+  }
+}
+BENCHMARK(BM_QueryFromCacheCaseBlindPlain);
 
 // Misses: every Query asks another key, so no cache slot answers; the keys
 // stride through the whole file, so that a rescan reads half of it on average.
@@ -322,6 +351,7 @@ int main(int argc, char** argv) {
   bench::RatioReporter reporter({
       {"BM_QueryFromCache", "BM_StatFloor"},
       {"BM_QueryFromCacheCaseBlind", "BM_QueryFromCache"},
+      {"BM_QueryFromCacheCaseBlindPlain", "BM_QueryFromCache"},
       {"BM_QueryMiss/1000", "BM_QueryMissLiteralRescan/1000"},
       {"BM_QueryMiss/65000", "BM_QueryMissLiteralRescan/65000"},
       {"BM_WorldLoad/65280", "BM_WorldLoadFloor/65280"},
