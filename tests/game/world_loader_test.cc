@@ -113,6 +113,21 @@ TEST_F(WorldLoaderTest, NameBoxUsesTheListedFileNameAndTheSideInLowerCase) {
   EXPECT_EQ(loader.NameBoxText(), "Ann the ");
 }
 
+TEST_F(WorldLoaderTest, AWorldMadeOnWindowsFindsItsPlayerNamedInUtf8) {
+  WriteFixture();
+  // The databank names the player in Windows-1252; the share's file is
+  // named in UTF-8, as Linux shows it.
+  WriteDatabank("C:\\Korvan\\People", {"I=C:\\Korvan\\Bj\xF6rn.plr"});
+  WriteDatabank("C:\\Korvan\\Bj\xC3\xB6rn.plr",
+                {"World=C:\\Korvan\\Small.wld", "Side=Human"});
+  loader.LocateDatabanks();
+  EXPECT_EQ(state.PlayerDatabank, "C:\\Korvan\\Bj\xF6rn.plr");
+  EXPECT_EQ(loader.PlayerDatabankProblem(), "");
+  EXPECT_EQ(loader.NameBoxText(), "Bj\xF6rn the human");
+  state.PlayerDatabank = "C:\\KORVAN\\BJ\xD6RN.PLR";
+  EXPECT_EQ(loader.NameBoxText(), "Bj\xF6rn the human");
+}
+
 TEST_F(WorldLoaderTest, TellsWhichLinkToThePlayerIsMissing) {
   WriteFixture();
   WriteDatabank("C:\\FileLoc", {"Temporary path=C:\\Temp"});
