@@ -15,7 +15,10 @@ namespace veq {
 // "missing" (a link to a folder that is gone), the file system's type ("-"
 // when missing) and the host folder, with " -> " and the target of its
 // symbolic link when it is one. The columns are aligned; the folder comes
-// last, so that blanks in it do no harm.
+// last, so that blanks in it do no harm. Names are shown in UTF-8 (a
+// Windows-1252 name decoded) with control characters escaped as a batch's
+// JSON escapes them ("\n", "\u001b"): one drive is one line, and nothing in
+// a folder's name reaches the terminal as a command.
 void WriteDrives(const std::vector<platform::DriveFolder>& drives,
                  std::ostream& out);
 
