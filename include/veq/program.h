@@ -1,0 +1,107 @@
+/** @file
+ * A program of the platform: the modules it carries, over one host.
+ *
+ * @code
+ *   veq::Program program;                  // VEQ_DRIVES and the like decide
+ *   program.registry().RegisterApplication("Mapper");
+ *   std::string x = program.store().Query("C:\\Korvan\\Ann", "World X");
+ *   program.registry().UnregisterApplication("Mapper");
+ * @endcode
+ *
+ * Threading: a Program and every handle got from it belong to one thread
+ * at a time. Programs in different threads share nothing and may work on
+ * the same databanks, as separate processes do (docs/sdk.md).
+ */
+#ifndef VEQ_PROGRAM_H_
+#define VEQ_PROGRAM_H_
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include "veq/console.h"
+#include "veq/error.h"
+#include "veq/export.h"
+#include "veq/files.h"
+#include "veq/interface_files.h"
+#include "veq/records.h"
+#include "veq/registry.h"
+#include "veq/store.h"
+#include "veq/version.h"
+
+namespace veq {
+
+namespace detail {
+struct Modules;
+}  // namespace detail
+
+/** The library's version at run time ("1.0.0"). */
+VEQ_EXPORT const char* Version() noexcept;
+
+/** Where a program's files lie. Every field left empty takes the host's
+ * default, which the environment of the process decides. */
+struct Options {
+  /** Host folder of the drives: drive letter L is its folder "l" (created
+   * on first use), a share \\server\share its folder "unc/server/share".
+   * Empty: $VEQ_DRIVES, else $XDG_DATA_HOME/veq/drives, else
+   * ~/.local/share/veq/drives. */
+  std::string drives_folder;
+  /** The program's directory (a host path or a Windows-form one): its logs
+   * and its relative databank names lie there. Empty: $VEQ_PROGRAM_DIR,
+   * else the folder of the running executable. */
+  std::string program_directory;
+  /** Whether the status registry records the folder of the running
+   * executable as the program's path, whatever `program_directory` says.
+   * A program that others start again from STATUS (RunApplication,
+   * EnsureRunning) while its own files lie elsewhere ($VEQ_PROGRAM_DIR)
+   * sets it, so that the recorded path is one that can be started. */
+  bool register_executable_folder = false;
+  /** Read every value from its file, never from the store's caches: for
+   * programs that run long beside other writers of the same databanks. The
+   * caches trust a file's stamp, which a write within the same second by a
+   * program without our locks may leave unchanged. */
+  bool no_caching = false;
+};
+
+/** The platform's modules as one program carries them, in dependency order
+ * over one host: the store, its record operations, the log and file paths,
+ * the status registry, interface files and console messaging. Each handle
+ * (store(), registry(), ...) is a small value that refers to this object;
+ * it stays valid while the Program lives.
+ *
+ * The rules a program of the platform keeps (docs/sdk.md): register in
+ * STATUS when it starts, keep its running state up to date at the
+ * platform's pulse, unregister when it ends; hold nothing of a databank
+ * across events (every operation opens and closes its files). */
+class VEQ_EXPORT Program {
+ public:
+  /** Builds the modules. Reads no file yet: the first operation settles
+   * the temporary directory and the locator's entries. Throws Error
+   * (kFile) when a folder named in `options` cannot be used. */
+  explicit Program(const Options& options = {});
+  Program(const Program&) = delete;
+  Program& operator=(const Program&) = delete;
+  ~Program();
+
+  Store store() noexcept;
+  Records records() noexcept;
+  Files files() noexcept;
+  Registry registry() noexcept;
+  InterfaceFiles interface_files() noexcept;
+  Console console() noexcept;
+
+  /** The host folder of the drives in use (absolute). */
+  std::string DrivesFolder() const;
+  /** The host path a Windows-form path maps to ("C:\\Korvan" gives
+   * "<drives>/c/Korvan", matching existing names without regard to case). */
+  std::string HostPath(const std::string& windows_path);
+  /** The Windows form of a host path ("Z:\\tmp" for /tmp). */
+  std::string WindowsPath(const std::string& host_path);
+
+ private:
+  std::unique_ptr<detail::Modules> modules_;
+};
+
+}  // namespace veq
+
+#endif  // VEQ_PROGRAM_H_

@@ -1,0 +1,94 @@
+/** @file
+ * The databank store: plain text files of key=value lines that every
+ * program of the platform reads and writes.
+ *
+ * A databank is named by a Windows-form path ("C:\\Korvan\\People"); a
+ * name without ":" lies in the store's RunPath (the program's directory).
+ * Keys match without regard to case; blanks around keys and values are
+ * trimmed; an empty value counts as absent. Texts are bytes (Windows-1252
+ * in shared databanks), never converted.
+ *
+ * Every operation opens and closes its files; a write holds the databank
+ * under an exclusive lock from its scan to its last byte and leaves the
+ * file either as it was or whole in its new form, never half written.
+ */
+#ifndef VEQ_STORE_H_
+#define VEQ_STORE_H_
+
+#include <cstdint>
+#include <string>
+
+#include "veq/export.h"
+
+namespace veq {
+
+namespace detail {
+struct Modules;
+}  // namespace detail
+
+/** The locator databank "C:\\FileLoc", the one databank at a fixed place,
+ * whose entries say where the platform's shared files are. */
+inline constexpr char kLocator[] = "C:\\FileLoc";
+
+/** A handle on the store of a Program (Program::store()). Copies refer to
+ * the same store. Errors are thrown as veq::Error. */
+class VEQ_EXPORT Store {
+ public:
+  /** The trimmed value of the first line whose key matches; empty when the
+   * databank, the key or the value is missing. Answered from the store's
+   * caches while the file's stamp is unchanged (unless Options::no_caching).
+   * A found key with an empty value is removed from the file. */
+  std::string Query(const std::string& databank, const std::string& key);
+  /** Gives `key` the value, creating the databank (not its folder) when
+   * missing. An empty value removes the key. Returns the value as it now
+   * stands in the file: a value written in place of a longer one is padded
+   * with blanks. Throws Error kRefused for a key holding "=", CR or LF or a
+   * value holding CR or LF, kFile when the file cannot be written (the
+   * databank then stays as it was). */
+  std::string Set(const std::string& databank, const std::string& key,
+                  const std::string& value);
+  /** Removes the key's entry (Set with an empty value, logged as a
+   * removal). */
+  void RemoveEntry(const std::string& databank, const std::string& key);
+
+  /** The path of a databank's file, in canonical Windows form: a name with
+   * ":" is a full path, any other lies in RunPath(). */
+  std::string ResolveDatabankPath(const std::string& name);
+  /** Forgets every cached value whose databank or key equals `text`
+   * (trimmed, case-blind): call it for a databank that another program may
+   * just have written within the same second. */
+  void InvalidateCaches(const std::string& text);
+  /** Forgets every cached value of every databank. */
+  void ClearCaches();
+  /** Turns the read caches off (true) or on again. */
+  void SetNoCaching(bool on);
+  bool NoCaching() const;
+
+  /** Starts "Database_IO.log" in the program's directory afresh (keeping
+   * the previous one as "Database_IO.log.x" when asked) and logs every
+   * operation of the store from then on. */
+  void StartDatabankLog(bool keep_previous);
+  bool DatabankLogOn() const;
+  /** The folder of the store's swap files, settled at the first operation
+   * from the locator's "Temporary path", else VEQ, TEMP, TMP. */
+  std::string DatabankTempDir();
+  /** The folder in which names without ":" lie. */
+  std::string RunPath();
+
+  /** The text before a line's first "=", trimmed. */
+  static std::string KeyOfLine(const std::string& line);
+  /** The text after a line's first "=", trimmed; a line without "=" whole. */
+  static std::string ValueOfLine(const std::string& line);
+  /** The number after a text's leading letters ("Item12" gives 12); throws
+   * Error kNumber outside 32 bits. */
+  static std::int32_t NumberAfterLetters(const std::string& text);
+
+ private:
+  friend class Program;
+  explicit Store(detail::Modules* modules) noexcept : modules_(modules) {}
+  detail::Modules* modules_;
+};
+
+}  // namespace veq
+
+#endif  // VEQ_STORE_H_

@@ -1,0 +1,189 @@
+// The C API of the databank store and its record operations.
+#include "api/c_support.h"
+
+using veq::c_api::Call;
+using veq::c_api::Out;
+using veq::c_api::ProgramOf;
+using veq::c_api::Text;
+using veq::c_api::TextOut;
+
+extern "C" {
+
+int veq_query(veq_program* program, const char* databank,
+              size_t databank_length, const char* key, size_t key_length,
+              char** value, size_t* value_length) {
+  return Call(__func__, [&] {
+    veq::Program& p = ProgramOf(program);
+    TextOut out(value, value_length, "the value");
+    out.Give(p.store().Query(Text(databank, databank_length, "databank name"),
+                             Text(key, key_length, "key")));
+  });
+}
+
+int veq_set(veq_program* program, const char* databank, size_t databank_length,
+            const char* key, size_t key_length, const char* value,
+            size_t value_length) {
+  return Call(__func__, [&] {
+    ProgramOf(program).store().Set(
+        Text(databank, databank_length, "databank name"),
+        Text(key, key_length, "key"), Text(value, value_length, "value"));
+  });
+}
+
+int veq_remove_entry(veq_program* program, const char* databank,
+                     size_t databank_length, const char* key,
+                     size_t key_length) {
+  return Call(__func__, [&] {
+    ProgramOf(program).store().RemoveEntry(
+        Text(databank, databank_length, "databank name"),
+        Text(key, key_length, "key"));
+  });
+}
+
+int veq_resolve_databank_path(veq_program* program, const char* name,
+                              size_t name_length, char** path,
+                              size_t* path_length) {
+  return Call(__func__, [&] {
+    veq::Program& p = ProgramOf(program);
+    TextOut out(path, path_length, "the path");
+    out.Give(p.store().ResolveDatabankPath(
+        Text(name, name_length, "databank name")));
+  });
+}
+
+int veq_invalidate_caches(veq_program* program, const char* text,
+                          size_t text_length) {
+  return Call(__func__, [&] {
+    ProgramOf(program).store().InvalidateCaches(
+        Text(text, text_length, "text"));
+  });
+}
+
+int veq_clear_caches(veq_program* program) {
+  return Call(__func__, [&] { ProgramOf(program).store().ClearCaches(); });
+}
+
+int veq_start_databank_log(veq_program* program, int keep_previous) {
+  return Call(__func__, [&] {
+    ProgramOf(program).store().StartDatabankLog(keep_previous != 0);
+  });
+}
+
+int veq_next_free_serial(veq_program* program, const char* databank,
+                         size_t databank_length, const char* base,
+                         size_t base_length, int32_t* number) {
+  return Call(__func__, [&] {
+    veq::Program& p = ProgramOf(program);
+    int32_t& out = Out(number, "the number");
+    out = p.records().NextFreeSerial(
+        Text(databank, databank_length, "databank name"),
+        Text(base, base_length, "base"));
+  });
+}
+
+int veq_append_serial(veq_program* program, const char* databank,
+                      size_t databank_length, const char* base,
+                      size_t base_length, const char* value,
+                      size_t value_length) {
+  return Call(__func__, [&] {
+    ProgramOf(program).records().AppendSerial(
+        Text(databank, databank_length, "databank name"),
+        Text(base, base_length, "base"), Text(value, value_length, "value"));
+  });
+}
+
+int veq_find_serial(veq_program* program, const char* databank,
+                    size_t databank_length, const char* base,
+                    size_t base_length, const char* value, size_t value_length,
+                    char** key, size_t* key_length) {
+  return Call(__func__, [&] {
+    veq::Program& p = ProgramOf(program);
+    TextOut out(key, key_length, "the key");
+    out.Give(p.records().FindSerial(
+        Text(databank, databank_length, "databank name"),
+        Text(base, base_length, "base"), Text(value, value_length, "value")));
+  });
+}
+
+int veq_remove_serial(veq_program* program, const char* databank,
+                      size_t databank_length, const char* base,
+                      size_t base_length, const char* value,
+                      size_t value_length) {
+  return Call(__func__, [&] {
+    ProgramOf(program).records().RemoveSerial(
+        Text(databank, databank_length, "databank name"),
+        Text(base, base_length, "base"), Text(value, value_length, "value"));
+  });
+}
+
+int veq_remove_serial_number(veq_program* program, const char* databank,
+                             size_t databank_length, const char* base,
+                             size_t base_length, int32_t number) {
+  return Call(__func__, [&] {
+    ProgramOf(program).records().RemoveSerialNumber(
+        Text(databank, databank_length, "databank name"),
+        Text(base, base_length, "base"), number);
+  });
+}
+
+int veq_find_entry(veq_program* program, const char* databank,
+                   size_t databank_length, const char* text,
+                   size_t text_length, char** key, size_t* key_length) {
+  return Call(__func__, [&] {
+    veq::Program& p = ProgramOf(program);
+    TextOut out(key, key_length, "the key");
+    out.Give(
+        p.records().FindEntry(Text(databank, databank_length, "databank name"),
+                              Text(text, text_length, "text")));
+  });
+}
+
+int veq_query_by_line_number(veq_program* program, const char* databank,
+                             size_t databank_length, int32_t line_number,
+                             char** key, size_t* key_length, char** value,
+                             size_t* value_length) {
+  return Call(__func__, [&] {
+    veq::Program& p = ProgramOf(program);
+    TextOut key_out(key, key_length, "the key");
+    TextOut value_out(value, value_length, "the value");
+    veq::Entry entry = p.records().QueryByLineNumber(
+        Text(databank, databank_length, "databank name"), line_number);
+    key_out.Give(entry.key);
+    try {
+      value_out.Give(entry.value);
+    } catch (...) {
+      veq_free(*key);
+      *key = nullptr;
+      *key_length = 0;
+      throw;
+    }
+  });
+}
+
+int veq_number_of_lines(veq_program* program, const char* databank,
+                        size_t databank_length, int32_t* count) {
+  return Call(__func__, [&] {
+    veq::Program& p = ProgramOf(program);
+    int32_t& out = Out(count, "the count");
+    out = p.records().NumberOfLines(
+        Text(databank, databank_length, "databank name"));
+  });
+}
+
+int veq_create_databank(veq_program* program, const char* databank,
+                        size_t databank_length) {
+  return Call(__func__, [&] {
+    ProgramOf(program).records().CreateDatabank(
+        Text(databank, databank_length, "databank name"));
+  });
+}
+
+int veq_delete_databank(veq_program* program, const char* databank,
+                        size_t databank_length) {
+  return Call(__func__, [&] {
+    ProgramOf(program).records().DeleteDatabank(
+        Text(databank, databank_length, "databank name"));
+  });
+}
+
+}  // extern "C"

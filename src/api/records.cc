@@ -1,0 +1,87 @@
+// veq::Records over databank::Records.
+#include "veq/records.h"
+
+#include "api/modules.h"
+#include "api/translate.h"
+
+namespace veq {
+
+using detail::Translated;
+
+std::int32_t Records::NextFreeSerial(const std::string& databank,
+                                     const std::string& base) {
+  return Translated(
+      [&] { return modules_->records.NextFreeSerial(databank, base); });
+}
+
+void Records::AppendSerial(const std::string& databank,
+                           const std::string& base, const std::string& value) {
+  Translated([&] { modules_->records.AppendSerial(databank, base, value); });
+}
+
+std::string Records::FindSerial(const std::string& databank,
+                                const std::string& base,
+                                const std::string& value) {
+  return Translated(
+      [&] { return modules_->records.FindSerial(databank, base, value); });
+}
+
+std::int32_t Records::FindSerialNumber(const std::string& databank,
+                                       const std::string& base,
+                                       const std::string& value) {
+  return Translated([&] {
+    return modules_->records.FindSerialNumber(databank, base, value);
+  });
+}
+
+void Records::RemoveSerial(const std::string& databank,
+                           const std::string& base, const std::string& value) {
+  Translated([&] { modules_->records.RemoveSerial(databank, base, value); });
+}
+
+void Records::RemoveSerialNumber(const std::string& databank,
+                                 const std::string& base,
+                                 std::int32_t number) {
+  Translated(
+      [&] { modules_->records.RemoveSerialNumber(databank, base, number); });
+}
+
+void Records::RemoveAllSerials(const std::string& databank,
+                               const std::string& base) {
+  Translated([&] { modules_->records.RemoveAllSerials(databank, base); });
+}
+
+std::string Records::FindEntry(const std::string& databank,
+                               const std::string& text) {
+  return Translated([&] { return modules_->records.FindEntry(databank, text); });
+}
+
+Entry Records::QueryByLineNumber(const std::string& databank,
+                                 std::int32_t line_number) {
+  return Translated([&] {
+    databank::DatabankEntry entry =
+        modules_->records.QueryByLineNumber(databank, line_number);
+    return Entry{entry.Key, entry.Value};
+  });
+}
+
+std::int32_t Records::NumberOfLines(const std::string& databank) {
+  return Translated([&] { return modules_->records.NumberOfLines(databank); });
+}
+
+void Records::CreateDatabank(const std::string& databank) {
+  Translated([&] { modules_->records.CreateDatabank(databank); });
+}
+
+void Records::DeleteDatabank(const std::string& databank) {
+  Translated([&] { modules_->records.DeleteDatabank(databank); });
+}
+
+std::string Records::FreeDatabankName(const std::string& folder) {
+  return Translated([&] {
+    std::string directory = folder;
+    return modules_->records.FreeDatabankName(directory);
+  });
+}
+
+}  // namespace veq
