@@ -20,7 +20,8 @@ int main() {
     store.Set(counter, key, std::to_string(runs + 1));
 
     program.interface_files().WriteEntry(
-        "C:\\ExampleInbox", name + " ran " + std::to_string(runs + 1) + " times");
+        "C:\\ExampleInbox",
+        name + " ran " + std::to_string(runs + 1) + " times");
     std::cout << name << " ran " << runs + 1 << " times (libveq "
               << veq::Version() << ", STATUS " << registry.StatusDatabank()
               << ")\n";

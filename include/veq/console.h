@@ -43,8 +43,7 @@ class VEQ_EXPORT Console {
   /** Sends a numbered control command (1 to 9) with its parameter. Returns
    * the sender's address as used. */
   std::string SendControlCommand(const std::string& app,
-                                 const std::string& from,
-                                 std::int32_t command,
+                                 const std::string& from, std::int32_t command,
                                  const std::string& parameter);
   /** Starts "Console_use.log" afresh and logs every console operation. */
   void StartConsoleLog(bool keep_previous);

@@ -94,8 +94,7 @@ VEQ_EXPORT int veq_options_create(veq_options** options);
 VEQ_EXPORT void veq_options_destroy(veq_options* options);
 /** The host folder of the drives; an empty text restores the default. */
 VEQ_EXPORT int veq_options_set_drives_folder(veq_options* options,
-                                             const char* folder,
-                                             size_t length);
+                                             const char* folder, size_t length);
 /** The program's directory (host or Windows form); empty: the default. */
 VEQ_EXPORT int veq_options_set_program_directory(veq_options* options,
                                                  const char* folder,
@@ -118,8 +117,7 @@ VEQ_EXPORT void veq_close(veq_program* program);
 /** The trimmed value of `key` in the databank; empty when absent. */
 VEQ_EXPORT int veq_query(veq_program* program, const char* databank,
                          size_t databank_length, const char* key,
-                         size_t key_length, char** value,
-                         size_t* value_length);
+                         size_t key_length, char** value, size_t* value_length);
 /** Gives `key` the value (an empty value removes the key). */
 VEQ_EXPORT int veq_set(veq_program* program, const char* databank,
                        size_t databank_length, const char* key,
@@ -129,20 +127,18 @@ VEQ_EXPORT int veq_remove_entry(veq_program* program, const char* databank,
                                 size_t databank_length, const char* key,
                                 size_t key_length);
 /** The path of a databank's file in canonical Windows form. */
-VEQ_EXPORT int veq_resolve_databank_path(veq_program* program,
-                                         const char* name, size_t name_length,
-                                         char** path, size_t* path_length);
+VEQ_EXPORT int veq_resolve_databank_path(veq_program* program, const char* name,
+                                         size_t name_length, char** path,
+                                         size_t* path_length);
 /** Forgets the cached values of a databank or key named `text`. */
 VEQ_EXPORT int veq_invalidate_caches(veq_program* program, const char* text,
                                      size_t text_length);
 VEQ_EXPORT int veq_clear_caches(veq_program* program);
-VEQ_EXPORT int veq_start_databank_log(veq_program* program,
-                                      int keep_previous);
+VEQ_EXPORT int veq_start_databank_log(veq_program* program, int keep_previous);
 
 /* --- Record operations (veq/records.h) ------------------------------ */
 
-VEQ_EXPORT int veq_next_free_serial(veq_program* program,
-                                    const char* databank,
+VEQ_EXPORT int veq_next_free_serial(veq_program* program, const char* databank,
                                     size_t databank_length, const char* base,
                                     size_t base_length, int32_t* number);
 VEQ_EXPORT int veq_append_serial(veq_program* program, const char* databank,
@@ -185,18 +181,17 @@ VEQ_EXPORT int veq_delete_databank(veq_program* program, const char* databank,
 
 VEQ_EXPORT int veq_register_application(veq_program* program, const char* app,
                                         size_t app_length);
-VEQ_EXPORT int veq_unregister_application(veq_program* program,
-                                          const char* app, size_t app_length);
+VEQ_EXPORT int veq_unregister_application(veq_program* program, const char* app,
+                                          size_t app_length);
 /** `*running` becomes 1 when `app` runs, else 0. */
 VEQ_EXPORT int veq_is_running(veq_program* program, const char* app,
                               size_t app_length, int* running);
 VEQ_EXPORT int veq_set_additional_information(
-    veq_program* program, const char* app, size_t app_length,
-    const char* item, size_t item_length, const char* value,
-    size_t value_length);
+    veq_program* program, const char* app, size_t app_length, const char* item,
+    size_t item_length, const char* value, size_t value_length);
 VEQ_EXPORT int veq_get_additional_information(
-    veq_program* program, const char* app, size_t app_length,
-    const char* item, size_t item_length, char** value, size_t* value_length);
+    veq_program* program, const char* app, size_t app_length, const char* item,
+    size_t item_length, char** value, size_t* value_length);
 VEQ_EXPORT int veq_get_run_path(veq_program* program, const char* app,
                                 size_t app_length, char** path,
                                 size_t* path_length);
@@ -232,8 +227,7 @@ VEQ_EXPORT int veq_write_entry(veq_program* program, const char* file_name,
 VEQ_EXPORT int veq_read_top_entry(veq_program* program, const char* file_name,
                                   size_t file_name_length, char** text,
                                   size_t* text_length);
-VEQ_EXPORT int veq_delete_top_entry(veq_program* program,
-                                    const char* file_name,
+VEQ_EXPORT int veq_delete_top_entry(veq_program* program, const char* file_name,
                                     size_t file_name_length);
 
 /* --- Console messaging (veq/console.h) ------------------------------ */
@@ -249,7 +243,7 @@ VEQ_EXPORT int veq_receive_message(veq_program* program, const char* app,
                                    char** message, size_t* message_length);
 
 #ifdef __cplusplus
-}  /* extern "C" */
+} /* extern "C" */
 #endif
 
 #endif /* VEQ_VEQ_H_ */

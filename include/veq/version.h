@@ -15,8 +15,7 @@
 /** "1.0.0" */
 #define VEQ_VERSION_STRING "1.0.0"
 /** major * 1000000 + minor * 1000 + patch: 1000000 for 1.0.0. */
-#define VEQ_VERSION_NUMBER                                     \
-  (VEQ_VERSION_MAJOR * 1000000 + VEQ_VERSION_MINOR * 1000 + \
-   VEQ_VERSION_PATCH)
+#define VEQ_VERSION_NUMBER \
+  (VEQ_VERSION_MAJOR * 1000000 + VEQ_VERSION_MINOR * 1000 + VEQ_VERSION_PATCH)
 
 #endif /* VEQ_VERSION_H_ */

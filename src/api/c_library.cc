@@ -114,9 +114,8 @@ int veq_options_set_program_directory(veq_options* options, const char* folder,
 }
 
 int veq_options_set_register_executable_folder(veq_options* options, int on) {
-  return Call(__func__, [&] {
-    OptionsOf(options).register_executable_folder = on != 0;
-  });
+  return Call(__func__,
+              [&] { OptionsOf(options).register_executable_folder = on != 0; });
 }
 
 int veq_options_set_no_caching(veq_options* options, int on) {
@@ -126,8 +125,8 @@ int veq_options_set_no_caching(veq_options* options, int on) {
 int veq_open(const veq_options* options, veq_program** program) {
   return Call(__func__, [&] {
     veq::c_api::Out(program, "the program") = nullptr;
-    *program = new veq_program(options == nullptr ? veq::Options{}
-                                                  : options->options);
+    *program =
+        new veq_program(options == nullptr ? veq::Options{} : options->options);
   });
 }
 

@@ -84,8 +84,8 @@ int veq_get_pulse(veq_program* program, int32_t* milliseconds) {
   });
 }
 
-int veq_ensure_running(veq_program* program, const char* app,
-                       size_t app_length, int32_t show_code) {
+int veq_ensure_running(veq_program* program, const char* app, size_t app_length,
+                       int32_t show_code) {
   return Call(__func__, [&] {
     ProgramOf(program).registry().EnsureRunning(
         Text(app, app_length, "program name"), show_code);
@@ -160,9 +160,9 @@ int veq_delete_top_entry(veq_program* program, const char* file_name,
 int veq_send_message(veq_program* program, const char* to, size_t to_length,
                      const char* text, size_t text_length) {
   return Call(__func__, [&] {
-    ProgramOf(program).console().SendMessage(
-        "", Text(to, to_length, "destination"),
-        Text(text, text_length, "text"));
+    ProgramOf(program).console().SendMessage("",
+                                             Text(to, to_length, "destination"),
+                                             Text(text, text_length, "text"));
   });
 }
 
@@ -172,8 +172,8 @@ int veq_receive_message(veq_program* program, const char* app,
   return Call(__func__, [&] {
     veq::Program& p = ProgramOf(program);
     TextOut out(message, message_length, "the message");
-    out.Give(
-        p.console().ReceiveMessage(Text(app, app_length, "program name"), kind));
+    out.Give(p.console().ReceiveMessage(Text(app, app_length, "program name"),
+                                        kind));
   });
 }
 

@@ -127,8 +127,8 @@ int veq_remove_serial_number(veq_program* program, const char* databank,
 }
 
 int veq_find_entry(veq_program* program, const char* databank,
-                   size_t databank_length, const char* text,
-                   size_t text_length, char** key, size_t* key_length) {
+                   size_t databank_length, const char* text, size_t text_length,
+                   char** key, size_t* key_length) {
   return Call(__func__, [&] {
     veq::Program& p = ProgramOf(program);
     TextOut out(key, key_length, "the key");

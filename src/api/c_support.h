@@ -36,7 +36,8 @@ veq::Options& OptionsOf(veq_options* options);
 // a length, and for a NUL byte, which no name or value may hold: the host
 // would end a path there, and the name would reach another file.
 std::string Text(const char* text, std::size_t length, const char* what);
-// A value out (a number, a handle): throws Error kBadArgument for a null pointer.
+// A value out (a number, a handle): throws Error kBadArgument for a null
+// pointer.
 template <typename Number>
 Number& Out(Number* number, const char* what) {
   if (number == nullptr) {

@@ -22,7 +22,8 @@ void Console::SendReply(const std::string& text) {
 }
 
 std::string Console::ReceiveMessage(const std::string& app, std::int32_t kind) {
-  return Translated([&] { return modules_->console.ReceiveMessage(app, kind); });
+  return Translated(
+      [&] { return modules_->console.ReceiveMessage(app, kind); });
 }
 
 std::string Console::CurrentSource() const {

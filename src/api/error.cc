@@ -1,9 +1,10 @@
 // veq::Error and the one place where the modules' exceptions become it.
+#include "platform/error.h"
+
 #include <new>
 #include <stdexcept>
 
 #include "api/translate.h"
-#include "platform/error.h"
 #include "status/errors.h"
 
 namespace veq {

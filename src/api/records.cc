@@ -14,8 +14,8 @@ std::int32_t Records::NextFreeSerial(const std::string& databank,
       [&] { return modules_->records.NextFreeSerial(databank, base); });
 }
 
-void Records::AppendSerial(const std::string& databank,
-                           const std::string& base, const std::string& value) {
+void Records::AppendSerial(const std::string& databank, const std::string& base,
+                           const std::string& value) {
   Translated([&] { modules_->records.AppendSerial(databank, base, value); });
 }
 
@@ -34,14 +34,13 @@ std::int32_t Records::FindSerialNumber(const std::string& databank,
   });
 }
 
-void Records::RemoveSerial(const std::string& databank,
-                           const std::string& base, const std::string& value) {
+void Records::RemoveSerial(const std::string& databank, const std::string& base,
+                           const std::string& value) {
   Translated([&] { modules_->records.RemoveSerial(databank, base, value); });
 }
 
 void Records::RemoveSerialNumber(const std::string& databank,
-                                 const std::string& base,
-                                 std::int32_t number) {
+                                 const std::string& base, std::int32_t number) {
   Translated(
       [&] { modules_->records.RemoveSerialNumber(databank, base, number); });
 }
@@ -53,7 +52,8 @@ void Records::RemoveAllSerials(const std::string& databank,
 
 std::string Records::FindEntry(const std::string& databank,
                                const std::string& text) {
-  return Translated([&] { return modules_->records.FindEntry(databank, text); });
+  return Translated(
+      [&] { return modules_->records.FindEntry(databank, text); });
 }
 
 Entry Records::QueryByLineNumber(const std::string& databank,

@@ -27,9 +27,8 @@ bool Registry::IsInstalled(const std::string& app) {
 void Registry::SetAdditionalInformation(const std::string& app,
                                         const std::string& item,
                                         const std::string& value) {
-  Translated([&] {
-    modules_->registry.SetAdditionalInformation(app, item, value);
-  });
+  Translated(
+      [&] { modules_->registry.SetAdditionalInformation(app, item, value); });
 }
 
 std::string Registry::GetAdditionalInformation(const std::string& app,
