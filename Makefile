@@ -7,7 +7,7 @@ CMAKE_FLAGS ?=
 # falls on both sides of a ratio; each ratio compares the least times.
 BENCH_FLAGS ?= --benchmark_repetitions=3 --benchmark_enable_random_interleaving=true
 
-.PHONY: all bootstrap build test test-asan run screenshot bench package format clean
+.PHONY: all bootstrap build test test-asan run screenshot bench package docs format clean
 
 all: build
 
@@ -42,6 +42,12 @@ bench: build
 
 package: build
 	cmake --build $(BUILD) --target package
+
+# The reference of libveq's public headers, as HTML in $(BUILD)/docs/html.
+docs: build
+	@scripts/bootstrap docs
+	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
+	cmake --build $(BUILD) --target docs
 
 format:
 	clang-format -i $$(git ls-files '*.cc' '*.h')

@@ -1,22 +1,62 @@
-# The Debian package that `make package` builds: the installed files under
-# /usr, with the shared libraries' packages (Qt, the C++ runtime) found by
-# dpkg-shlibdeps rather than listed here.
+# The Debian packages that `make package` builds, one for each install
+# component, in the manner of the archive:
+#   korvan-world  the programs, their manual pages, desktop entry and guides
+#                 (component "programs");
+#   libveq1       the runtime library libveq.so.1, named after its soname
+#                 (component "library"), with a shlibs file so that programs
+#                 built against it depend on it;
+#   libveq-dev    headers, the libveq.so link, libveq.a, the CMake package
+#                 and veq.pc (component "development").
+# Dependencies on other packages' libraries (Qt, the C++ runtime) are found
+# by dpkg-shlibdeps rather than listed here.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME korvan-world)
 set(CPACK_PACKAGE_VENDOR "Korvan World developers")
-set(KORVAN_PACKAGE_MAINTAINER "Korvan World developers <korvan-world@example.org>"
-    CACHE STRING "The Maintainer field of the Debian package")
 set(CPACK_PACKAGE_CONTACT ${KORVAN_PACKAGE_MAINTAINER})
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
-    "tile world game window and the veq databank tool")
-string(CONCAT CPACK_PACKAGE_DESCRIPTION
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEB_COMPONENT_INSTALL ON)
+set(CPACK_COMPONENTS_ALL programs library development)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
+set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS_POLICY ">=")
+set(library_package libveq${VEQ_SOVERSION})
+
+set(CPACK_DEBIAN_PROGRAMS_PACKAGE_NAME korvan-world)
+set(CPACK_DEBIAN_PROGRAMS_PACKAGE_SECTION games)
+set(CPACK_DEBIAN_PROGRAMS_PACKAGE_DEPENDS
+    "${library_package} (>= ${PROJECT_VERSION})")
+string(CONCAT CPACK_COMPONENT_PROGRAMS_DESCRIPTION
+  "tile world game window and the veq databank tool\n"
   "Korvan World is a game window that shows a 12 x 10 view onto a tile world\n"
   "kept in databanks: plain key=value text files that several programs share.\n"
   "The package holds the window (korvan-world), veq, the command-line host of\n"
-  "the platform's modules, and demo-world, which lays out a demo world.")
-set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
-set(CPACK_STRIP_FILES ON)
-set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_SECTION games)
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  "the platform's modules, demo-world, which lays out a demo world, and\n"
+  "korvan-turns, the demo's game program.")
+
+set(CPACK_DEBIAN_LIBRARY_PACKAGE_NAME ${library_package})
+set(CPACK_DEBIAN_LIBRARY_PACKAGE_SECTION libs)
+# The ldconfig trigger that Debian's policy asks of a library package.
+set(CPACK_DEBIAN_LIBRARY_PACKAGE_CONTROL_EXTRA
+    ${CMAKE_CURRENT_SOURCE_DIR}/debian/library/triggers)
+string(CONCAT CPACK_COMPONENT_LIBRARY_DESCRIPTION
+  "VEQ platform modules (runtime library)\n"
+  "libveq holds the modules that every program of the VEQ platform carries:\n"
+  "the databank store of key=value text files shared by many programs on many\n"
+  "computers, the status registry, log files, interface files, console\n"
+  "messaging and record operations. This package holds the shared library.")
+
+set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_NAME libveq-dev)
+set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_SECTION libdevel)
+set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_DEPENDS
+    "${library_package} (= ${PROJECT_VERSION})")
+set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_SHLIBDEPS OFF)
+string(CONCAT CPACK_COMPONENT_DEVELOPMENT_DESCRIPTION
+  "VEQ platform modules (development files)\n"
+  "libveq holds the modules that every program of the VEQ platform carries:\n"
+  "the databank store, the status registry, log and interface files, console\n"
+  "messaging and record operations. This package holds what a program in C\n"
+  "or C++ is built with: the headers, the static library, the CMake package\n"
+  "(find_package(Veq)) and the pkg-config file (veq).")
 include(CPack)

@@ -16,7 +16,9 @@ trap 'rm -rf "$work"' EXIT
 sdk=$work/sdk
 mkdir -p "$sdk"
 cp -a "$prefix/include" "$prefix/lib" "$sdk/"
-lib=$sdk/lib
+library=$(find "$sdk/lib" -name libveq.so.1)
+[ -n "$library" ] || fail "no libveq.so.1 under $prefix/lib"
+lib=$(dirname "$library")
 export PKG_CONFIG_PATH=$lib/pkgconfig
 unset PKG_CONFIG_LIBDIR
 [ "$(pkg-config --modversion veq)" = "$(sed -n 's/^#define VEQ_VERSION_STRING "\(.*\)"$/\1/p' \
