@@ -42,7 +42,7 @@ VEQ_EXPORT const char* Version() noexcept;
  * default, which the environment of the process decides. */
 struct Options {
   /** Host folder of the drives: drive letter L is its folder "l" (created
-   * on first use), a network share `\\\\server\\share` its folder "unc/server/share".
+   * on first use), a network share \\\\server\\share its folder "unc/server/share".
    * Empty: $VEQ_DRIVES, else $XDG_DATA_HOME/veq/drives, else
    * ~/.local/share/veq/drives. */
   std::string drives_folder;
