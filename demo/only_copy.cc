@@ -8,24 +8,23 @@
 
 #include <cerrno>
 #include <cstring>
-
-#include "text/text.h"
+#include <stdexcept>
 
 namespace demo {
 
 namespace {
 
-platform::Error LockError(const std::string& what, const std::string& path) {
-  return platform::Error(what, path, std::strerror(errno));
+std::runtime_error LockError(const std::string& what, const std::string& path) {
+  return std::runtime_error(what + " " + path + ": " + std::strerror(errno));
 }
 
 }  // namespace
 
-OnlyCopy::OnlyCopy(platform::HostPlatform& host, const std::string& status,
+OnlyCopy::OnlyCopy(veq::Program& program, const std::string& status,
                    long process_id) {
   const std::string folder = status.substr(0, status.rfind('\\'));
   path_ = folder + "\\" + kOnlyCopyLockName;
-  const std::string host_path = host.ToHostPath(path_);
+  const std::string host_path = program.HostPath(path_);
   // Writable by every user the umask allows, as the STATUS databank beside
   // it is: a copy of another user must be able to take the lock too. Never
   // through a link, which could lead the process id into any file.
@@ -39,14 +38,14 @@ OnlyCopy::OnlyCopy(platform::HostPlatform& host, const std::string& status,
     held_ = true;
     // The id only helps a second copy tell whom it met: a failure to write
     // it changes nothing of the lock.
-    const std::string id = text::Decimal(process_id) + "\n";
+    const std::string id = std::to_string(process_id) + "\n";
     [[maybe_unused]] const bool written =
         ::ftruncate(fd_, 0) == 0 && ::pwrite(fd_, id.data(), id.size(), 0) ==
                                         static_cast<ssize_t>(id.size());
     return;
   }
   if (errno != EAGAIN && errno != EACCES) {
-    const platform::Error error = LockError("cannot lock", path_);
+    const std::runtime_error error = LockError("cannot lock", path_);
     ::close(fd_);
     fd_ = -1;
     throw error;

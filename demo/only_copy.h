@@ -5,9 +5,9 @@
 #ifndef KORVAN_DEMO_ONLY_COPY_H_
 #define KORVAN_DEMO_ONLY_COPY_H_
 
-#include <string>
+#include <veq/program.h>
 
-#include "platform/host_platform.h"
+#include <string>
 
 namespace demo {
 
@@ -20,11 +20,10 @@ class OnlyCopy {
  public:
   // Opens (creating when missing) the lock file for the STATUS databank
   // `status` (Windows form) and tries to lock it, without waiting. The
-  // holder writes `process_id` into the file. Throws platform::Error naming
-  // the file when it cannot be opened or locked for another reason than
-  // another holder.
-  OnlyCopy(platform::HostPlatform& host, const std::string& status,
-           long process_id);
+  // holder writes `process_id` into the file. Throws std::runtime_error
+  // naming the file when it cannot be opened or locked for another reason
+  // than another holder. `program` maps the path to the host.
+  OnlyCopy(veq::Program& program, const std::string& status, long process_id);
   ~OnlyCopy();
   OnlyCopy(const OnlyCopy&) = delete;
   OnlyCopy& operator=(const OnlyCopy&) = delete;

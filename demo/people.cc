@@ -5,11 +5,10 @@
 #include <limits.h>
 #include <stdlib.h>
 
+#include <filesystem>
 #include <set>
 
-#include "databank/records.h"
 #include "game/game_keys.h"
-#include "text/text.h"
 
 namespace demo {
 
@@ -18,42 +17,44 @@ namespace {
 // Whether `path` lies below `folder`, both real paths in Windows form.
 bool LiesInside(const std::string& path, const std::string& folder) {
   const std::string prefix =
-      text::EndsWith(folder, "\\") ? folder : folder + "\\";
+      !folder.empty() && folder.back() == '\\' ? folder : folder + "\\";
   return path.size() > prefix.size() &&
          path.compare(0, prefix.size(), prefix) == 0;
 }
 
 }  // namespace
 
-RealPath HostRealPath(platform::HostPlatform& host) {
-  return [&host](
+RealPath HostRealPath(veq::Program& program) {
+  return [&program](
              const std::string& windows_path) -> std::optional<std::string> {
     char real[PATH_MAX];
-    if (::realpath(host.ToHostPath(windows_path).c_str(), real) == nullptr) {
+    if (::realpath(program.HostPath(windows_path).c_str(), real) == nullptr) {
       return std::nullopt;
     }
-    return host.ToWindowsPath(real);
+    return program.WindowsPath(real);
   };
 }
 
-People ListPeople(databank::Store& store, const RealPath& real_path) {
+People ListPeople(veq::Program& program, const RealPath& real_path) {
   People people;
-  const std::string root =
-      store.Query(databank::kLocator, game::kDatabanksAtKey);
+  veq::Store store = program.store();
+  const std::string root = store.Query(veq::kLocator, game::kDatabanksAtKey);
   if (root.empty()) {
-    people.problems.push_back(std::string(databank::kLocator) +
+    people.problems.push_back(std::string(veq::kLocator) +
                               " names no world (\"" + game::kDatabanksAtKey +
                               "\" is empty), so there are no players.");
     return people;
   }
   const std::string databank = root + "\\" + game::kPeopleDatabank;
   const std::optional<std::string> world = real_path(root);
-  if (!world || !store.platform().Stat(*world).is_directory) {
+  std::error_code no_folder;
+  if (!world ||
+      !std::filesystem::is_directory(program.HostPath(*world), no_folder)) {
     people.problems.push_back("There is no folder " + root +
                               " for the world, so there are no players.");
     return people;
   }
-  databank::Records records(store);
+  veq::Records records = program.records();
   const std::int32_t lines = records.NumberOfLines(databank);
   if (lines == 0) {
     people.problems.push_back("There is no databank " + databank +
@@ -62,7 +63,7 @@ People ListPeople(databank::Store& store, const RealPath& real_path) {
   }
   // Files that hold entries of their own kind, whatever they contain.
   std::set<std::string> not_players;
-  for (const std::string& path : {databank, std::string(databank::kLocator)}) {
+  for (const std::string& path : {databank, std::string(veq::kLocator)}) {
     if (std::optional<std::string> real = real_path(path)) {
       not_players.insert(*real);
     }
@@ -70,18 +71,18 @@ People ListPeople(databank::Store& store, const RealPath& real_path) {
   std::set<std::string> keys;
   std::set<std::string> files;
   for (std::int32_t n = 1; n <= lines; ++n) {
-    const databank::DatabankEntry entry =
-        records.QueryByLineNumber(databank, n);
+    const veq::Entry entry = records.QueryByLineNumber(databank, n);
     // As for Query, the first line of a key is its entry.
-    if (entry.Key.empty() || !keys.insert(text::UpperCase(entry.Key)).second) {
+    if (entry.key.empty() ||
+        !keys.insert(veq::Store::KeyForm(entry.key)).second) {
       continue;
     }
-    if (entry.Value.empty()) continue;
+    if (entry.value.empty()) continue;
     const std::string names =
-        databank + " \"" + entry.Key + "\" names " + entry.Value;
+        databank + " \"" + entry.key + "\" names " + entry.value;
     try {
       const std::optional<std::string> real =
-          real_path(store.ResolveDatabankPath(entry.Value));
+          real_path(store.ResolveDatabankPath(entry.value));
       if (!real) {
         people.problems.push_back(names +
                                   ", but there is no such player databank.");
@@ -95,7 +96,8 @@ People ListPeople(databank::Store& store, const RealPath& real_path) {
       if (!files.insert(*real).second) continue;
       // Before anything reads it: a folder, a device or a pipe is no
       // databank, and reading one could wait for ever.
-      if (!store.platform().ListedName(*real)) {
+      std::error_code no_file;
+      if (!std::filesystem::is_regular_file(program.HostPath(*real), no_file)) {
         people.problems.push_back(names +
                                   ", which is not a file; passed over.");
         continue;
@@ -111,7 +113,7 @@ People ListPeople(databank::Store& store, const RealPath& real_path) {
                                   "\" entry); passed over.");
         continue;
       }
-      people.players.push_back({entry.Value, *real});
+      people.players.push_back({entry.value, *real});
     } catch (const std::exception& error) {
       people.problems.push_back(names +
                                 ", which cannot be read: " + error.what());

@@ -3,13 +3,12 @@
 #ifndef KORVAN_DEMO_PEOPLE_H_
 #define KORVAN_DEMO_PEOPLE_H_
 
+#include <veq/program.h>
+
 #include <functional>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include "databank/store.h"
-#include "platform/host_platform.h"
 
 namespace demo {
 
@@ -19,8 +18,9 @@ namespace demo {
 // there.
 using RealPath = std::function<std::optional<std::string>(const std::string&)>;
 
-// RealPath on the host. `host` must outlive the function.
-RealPath HostRealPath(platform::HostPlatform& host);
+// RealPath on the host the program maps its drives to. `program` must
+// outlive the function.
+RealPath HostRealPath(veq::Program& program);
 
 struct Player {
   std::string listed;    // the entry's value, as People names it
@@ -45,8 +45,9 @@ struct People {
 // a regular file, is neither People nor the locator, and already is a
 // player databank: it has a "World" entry, as every player has. Every other
 // entry is a problem and is never read further or written: the game
-// program never creates a player databank.
-People ListPeople(databank::Store& store, const RealPath& real_path);
+// program never creates a player databank. `program` gives the store and
+// where its paths lie on the host.
+People ListPeople(veq::Program& program, const RealPath& real_path);
 
 }  // namespace demo
 

@@ -1,14 +1,14 @@
 // Where the demo's programs really lie. VEQ_PROGRAM_DIR moves a program's
 // writable files (logs, relative databanks) elsewhere, but the registry
 // must start korvan-turns from the folder its executable is in, so that path
-// is taken from the executable itself.
+// is taken from the executable itself (korvan-turns itself registers it so
+// through veq::Options::register_executable_folder).
 #ifndef KORVAN_DEMO_PROGRAM_FOLDER_H_
 #define KORVAN_DEMO_PROGRAM_FOLDER_H_
 
 #include <string>
 
 #include "platform/host_platform.h"
-#include "platform/platform_wrapper.h"
 
 namespace demo {
 
@@ -22,21 +22,6 @@ std::string ExecutableFolder(platform::HostPlatform& host);
 // The path of korvan-turns beside the running executable, in the form the
 // registry records and starts: folder, "\", name, ".EXE".
 std::string TurnsProgramBeside(platform::HostPlatform& host);
-
-// The host platform as the registry of korvan-turns sees it: its program's
-// directory is the executable's own folder, so that the path it registers
-// is the one the registry can start again. Everything else is `host`'s.
-class RegisteredWhereItLies final : public platform::PlatformWrapper {
- public:
-  // `host` must outlive the wrapper.
-  explicit RegisteredWhereItLies(platform::HostPlatform& host)
-      : PlatformWrapper(host), folder_(ExecutableFolder(host)) {}
-
-  std::string ProgramDirectory() override { return folder_; }
-
- private:
-  std::string folder_;
-};
 
 }  // namespace demo
 

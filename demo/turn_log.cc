@@ -1,56 +1,61 @@
 // The log of korvan-turns.
 #include "demo/turn_log.h"
 
+#include <stdlib.h>
 #include <unistd.h>
 
-#include "logs/log_file.h"
+#include <filesystem>
 
 namespace demo {
 
-std::string TurnLogPath(platform::HostPlatform& host) {
+std::string TurnLogPath(veq::Program& program) {
   const std::string program_directory =
-      host.ProgramDirectory() + "\\" + kTurnLogName;
+      program.files().ProgramDirectory() + "\\" + kTurnLogName;
   try {
-    if (::access(host.ToHostPath(host.ProgramDirectory()).c_str(), W_OK) == 0) {
-      return program_directory;
-    }
-  } catch (const platform::Error&) {
+    const std::string host =
+        program.HostPath(program.files().ProgramDirectory());
+    if (::access(host.c_str(), W_OK) == 0) return program_directory;
+  } catch (const veq::Error&) {
     // A program's directory the platform cannot map: the state folder.
   }
-  std::string state = host.GetEnvironment("XDG_STATE_HOME");
+  const char* state_variable = ::getenv("XDG_STATE_HOME");
+  std::string state = state_variable == nullptr ? "" : state_variable;
   // As for every XDG folder, a relative value is no value.
   if (state.empty() || state.front() != '/') {
-    const std::string home = host.GetEnvironment("HOME");
-    if (home.empty() || home.front() != '/') return program_directory;
-    state = home + "/.local/state";
+    const char* home = ::getenv("HOME");
+    if (home == nullptr || home[0] != '/') return program_directory;
+    state = std::string(home) + "/.local/state";
   }
   try {
-    const std::string folder =
-        host.ToWindowsPath(state + "/" + kStateFolderName);
-    host.CreateFolder(folder);
-    return folder + "\\" + kTurnLogName;
-  } catch (const platform::Error&) {
+    const std::string folder = state + "/" + kStateFolderName;
+    std::filesystem::create_directories(folder);
+    return program.WindowsPath(folder) + "\\" + kTurnLogName;
+  } catch (const std::exception&) {
     return program_directory;
   }
 }
 
-TurnLog::TurnLog(platform::Platform& platform, std::string path, LogStart start,
+TurnLog::TurnLog(veq::Files files, std::string path, LogStart start,
                  std::ostream& complaints)
-    : platform_(platform), complaints_(complaints), path_(std::move(path)) {
+    : files_(files), complaints_(complaints), path_(std::move(path)) {
   if (start == LogStart::kAfresh) {
-    logs::StartLog(platform_, path_, /*keep_previous=*/true,
-                   logs::StartFailures::kPassOver);
+    try {
+      files_.StartLog(path_, /*keep_previous=*/true);
+    } catch (const veq::Error&) {
+      // The old log stays; the lines go on below it (Write complains when
+      // they cannot be written either).
+    }
   }
 }
 
-TurnLog::TurnLog(platform::Platform& platform, std::ostream& complaints)
-    : TurnLog(platform, platform.ProgramDirectory() + "\\" + kTurnLogName,
+TurnLog::TurnLog(veq::Files files, std::ostream& complaints)
+    : TurnLog(files, files.ProgramDirectory() + "\\" + kTurnLogName,
               LogStart::kAfresh, complaints) {}
 
 void TurnLog::Write(const std::string& text) {
   try {
-    platform_.Append(path_, logs::LogLine(platform_.Now(), text));
-  } catch (const platform::Error& error) {
+    files_.WriteLogLine(path_, text);
+  } catch (const veq::Error& error) {
     if (!complained_) {
       complaints_ << "korvan-turns: cannot write its log: " << error.what()
                   << std::endl;

@@ -5,11 +5,10 @@
 #ifndef KORVAN_DEMO_TURN_LOG_H_
 #define KORVAN_DEMO_TURN_LOG_H_
 
+#include <veq/program.h>
+
 #include <ostream>
 #include <string>
-
-#include "platform/host_platform.h"
-#include "platform/platform.h"
 
 namespace demo {
 
@@ -24,7 +23,7 @@ inline constexpr char kStateFolderName[] = "korvan-world";
 // folder, created when missing (an installed program's folder belongs to
 // root). The program's directory when the state folder cannot be made
 // either: then the log complains once and the program goes on.
-std::string TurnLogPath(platform::HostPlatform& host);
+std::string TurnLogPath(veq::Program& program);
 
 enum class LogStart {
   kAfresh,  // the previous log becomes korvan-turns.log.x
@@ -33,12 +32,13 @@ enum class LogStart {
 
 class TurnLog {
  public:
-  // The log at `path` (Windows form). `platform` must outlive the log;
-  // `complaints` hears, once, that the log cannot be written.
-  TurnLog(platform::Platform& platform, std::string path, LogStart start,
+  // The log at `path` (Windows form), written through `files` (whose
+  // Program must outlive the log); `complaints` hears, once, that the log
+  // cannot be written.
+  TurnLog(veq::Files files, std::string path, LogStart start,
           std::ostream& complaints);
   // A fresh log in the program's directory.
-  TurnLog(platform::Platform& platform, std::ostream& complaints);
+  TurnLog(veq::Files files, std::ostream& complaints);
   TurnLog(const TurnLog&) = delete;
   TurnLog& operator=(const TurnLog&) = delete;
 
@@ -49,7 +49,7 @@ class TurnLog {
   const std::string& path() const { return path_; }
 
  private:
-  platform::Platform& platform_;
+  veq::Files files_;
   std::ostream& complaints_;
   std::string path_;
   bool complained_ = false;

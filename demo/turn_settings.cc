@@ -4,8 +4,6 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "text/text.h"
-
 namespace demo {
 
 namespace {
@@ -15,12 +13,12 @@ using std::chrono::milliseconds;
 // Reads one setting into `into`, held within [shortest, kLongestSetting],
 // or leaves the default; either way a value it cannot take as it stands
 // adds a problem.
-void ReadSetting(databank::Store& store, const char* key, milliseconds shortest,
+void ReadSetting(veq::Store& store, const char* key, milliseconds shortest,
                  milliseconds& into, std::vector<std::string>& problems) {
-  const std::string value = store.Query(databank::kLocator, key);
+  const std::string value = store.Query(veq::kLocator, key);
   if (value.empty()) return;
   const std::string named =
-      std::string(databank::kLocator) + " \"" + key + "\" is [" + value + "], ";
+      std::string(veq::kLocator) + " \"" + key + "\" is [" + value + "], ";
   std::optional<milliseconds> parsed = ParseSeconds(value);
   if (!parsed) {
     problems.push_back(named + "not a number of seconds; " +
@@ -37,10 +35,17 @@ void ReadSetting(databank::Store& store, const char* key, milliseconds shortest,
   }
 }
 
+// The text without the blanks around it.
+std::string_view Trimmed(std::string_view text) {
+  const std::size_t begin = text.find_first_not_of(' ');
+  if (begin == std::string_view::npos) return {};
+  return text.substr(begin, text.find_last_not_of(' ') + 1 - begin);
+}
+
 }  // namespace
 
 std::optional<milliseconds> ParseSeconds(std::string_view value) {
-  const std::string_view trimmed = text::TrimView(value);
+  const std::string_view trimmed = Trimmed(value);
   const std::size_t point = trimmed.find('.');
   const std::string_view whole = trimmed.substr(0, point);
   const std::string_view fraction = point == std::string_view::npos
@@ -75,7 +80,7 @@ std::string SecondsPhrase(milliseconds duration) {
 }
 
 std::string SecondsText(milliseconds duration) {
-  std::string seconds = text::Decimal(duration.count() / 1000);
+  std::string seconds = std::to_string(duration.count() / 1000);
   if (const long long rest = duration.count() % 1000; rest != 0) {
     char fraction[8];
     std::snprintf(fraction, sizeof fraction, ".%03lld", rest);
@@ -85,7 +90,7 @@ std::string SecondsText(milliseconds duration) {
   return seconds;
 }
 
-TurnSettings ReadTurnSettings(databank::Store& store) {
+TurnSettings ReadTurnSettings(veq::Store store) {
   TurnSettings settings;
   ReadSetting(store, kTurnSecondsKey, kShortestTurn, settings.turn,
               settings.problems);

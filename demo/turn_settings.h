@@ -4,13 +4,13 @@
 #ifndef KORVAN_DEMO_TURN_SETTINGS_H_
 #define KORVAN_DEMO_TURN_SETTINGS_H_
 
+#include <veq/store.h>
+
 #include <chrono>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "databank/store.h"
 
 namespace demo {
 
@@ -55,7 +55,7 @@ std::string SecondsPhrase(std::chrono::milliseconds duration);
 // gives the default and a problem naming the key and the value. A number
 // below the range (a turn shorter than kShortestTurn) or above it (a day)
 // gives the nearest end of the range and a problem.
-TurnSettings ReadTurnSettings(databank::Store& store);
+TurnSettings ReadTurnSettings(veq::Store store);
 
 }  // namespace demo
 

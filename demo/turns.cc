@@ -7,7 +7,6 @@
 #include "demo/people.h"
 #include "game/game_keys.h"
 #include "game/registry_hooks.h"
-#include "text/text.h"
 
 namespace demo {
 
@@ -17,7 +16,7 @@ using std::chrono::milliseconds;
 
 // The log's lines, each written here once.
 std::string StartedLine(long process_id) {
-  return "Started as process " + text::Decimal(process_id) + ".";
+  return "Started as process " + std::to_string(process_id) + ".";
 }
 std::string SettingsLine(const TurnSettings& settings) {
   return "A turn lasts " + SecondsPhrase(settings.turn) +
@@ -25,7 +24,7 @@ std::string SettingsLine(const TurnSettings& settings) {
          SecondsPhrase(settings.client_gone) + ".";
 }
 std::string PulseLine(milliseconds pulse) {
-  return "Looking at the world every " + text::Decimal(pulse.count()) +
+  return "Looking at the world every " + std::to_string(pulse.count()) +
          " milliseconds (the STATUS databank's \"Pulse\").";
 }
 std::string RegisteredLine(const std::string& status, const std::string& path) {
@@ -38,7 +37,7 @@ std::string RegisteredAgainLine() {
          "] did not read \"Yes\" twice in a row; registered again.";
 }
 std::string TurnLine(int turn, const std::string& players) {
-  const std::string began = "Turn " + text::Decimal(turn) + " began";
+  const std::string began = "Turn " + std::to_string(turn) + " began";
   if (players.empty()) return began + ", with no player to begin it for.";
   return began + ": \"" + game::kMovedKey + "\" back to 0 for " + players +
          " (the value before in brackets).";
@@ -58,10 +57,10 @@ std::string EndingLine(const std::string& reason) {
 
 }  // namespace
 
-Turns::Turns(databank::Store& store, status::Registry& registry, TurnLog& log,
-             RealPath real_path)
-    : store_(store),
-      registry_(registry),
+Turns::Turns(veq::Program& program, TurnLog& log, RealPath real_path)
+    : program_(program),
+      store_(program.store()),
+      registry_(program.registry()),
       log_(log),
       real_path_(std::move(real_path)) {}
 
@@ -75,7 +74,7 @@ void Turns::Start(Clock::time_point now, long process_id) {
   log_.Write(RegisteredLine(registry_.StatusDatabank(),
                             registry_.GetRunPath(game::kGameProgram)));
   registry_.SetAdditionalInformation(game::kGameProgram, kProcessIdItem,
-                                     text::Decimal(process_id));
+                                     std::to_string(process_id));
 }
 
 std::optional<Turns::Clock::duration> Turns::Beat(Clock::time_point now) {
@@ -125,7 +124,7 @@ void Turns::BeginTurn(Clock::time_point now) {
   std::string players;
   Attempt(
       [&] {
-        People people = ListPeople(store_, real_path_);
+        People people = ListPeople(program_, real_path_);
         problems.insert(problems.end(), people.problems.begin(),
                         people.problems.end());
         for (const Player& player : people.players) {
@@ -133,8 +132,7 @@ void Turns::BeginTurn(Clock::time_point now) {
               [&] {
                 const std::string before =
                     store_.Query(player.databank, game::kMovedKey);
-                std::string zero = "0";
-                store_.Set(player.databank, game::kMovedKey, zero);
+                store_.Set(player.databank, game::kMovedKey, "0");
                 if (!players.empty()) players += ", ";
                 players += player.listed + " [" + before + "]";
               },

@@ -6,6 +6,8 @@
 #ifndef KORVAN_DEMO_TURNS_H_
 #define KORVAN_DEMO_TURNS_H_
 
+#include <veq/program.h>
+
 #include <chrono>
 #include <functional>
 #include <optional>
@@ -13,11 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "databank/store.h"
 #include "demo/people.h"
 #include "demo/turn_log.h"
 #include "demo/turn_settings.h"
-#include "status/registry.h"
 
 namespace demo {
 
@@ -34,11 +34,10 @@ class Turns {
  public:
   using Clock = std::chrono::steady_clock;
 
-  // The store, the registry and the log must outlive the turns. The store
-  // should read every value from its file (NoCaching): other programs write
-  // the same databanks. `real_path` tells where People's entries lead.
-  Turns(databank::Store& store, status::Registry& registry, TurnLog& log,
-        RealPath real_path);
+  // The program and the log must outlive the turns. The program should
+  // read every value from its file (Options::no_caching): other programs
+  // write the same databanks. `real_path` tells where People's entries lead.
+  Turns(veq::Program& program, TurnLog& log, RealPath real_path);
   Turns(const Turns&) = delete;
   Turns& operator=(const Turns&) = delete;
 
@@ -78,8 +77,9 @@ class Turns {
   void Report(const std::vector<std::string>& problems,
               std::set<std::string>& told);
 
-  databank::Store& store_;
-  status::Registry& registry_;
+  veq::Program& program_;
+  veq::Store store_;
+  veq::Registry registry_;
   TurnLog& log_;
   RealPath real_path_;
   TurnSettings settings_;

@@ -5,24 +5,23 @@
 // while. Its log is korvan-turns.log in its program's directory (or in the
 // user's state folder when that directory may not be written). One copy
 // runs for one STATUS databank; a second one ends at once with status 3.
+//
+// It carries the platform's modules through libveq's public API alone, as
+// any program of the platform outside this source tree would.
 #include <signal.h>
 #include <unistd.h>
+#include <veq/program.h>
 
 #include <chrono>
 #include <iostream>
 #include <optional>
 #include <string>
 
-#include "databank/store.h"
 #include "demo/only_copy.h"
 #include "demo/people.h"
-#include "demo/program_folder.h"
 #include "demo/signal_wait.h"
 #include "demo/turn_log.h"
 #include "demo/turns.h"
-#include "files/file_access.h"
-#include "platform/host_platform.h"
-#include "status/registry.h"
 
 namespace {
 
@@ -66,38 +65,38 @@ int main(int argc, char**) {
   ::sigprocmask(SIG_BLOCK, &ends, nullptr);
 
   try {
-    platform::HostPlatform host;
-    databank::Store store(host);
+    veq::Options options;
     // Other programs write the same databanks at any moment: every value is
     // read from its file, not from a cache that trusts a stamp to the second.
-    store.SetNoCaching(true);
-    files::FileAccess files(host, store);
-    demo::RegisteredWhereItLies registered(host);
-    status::Registry registry(registered, store, files);
+    options.no_caching = true;
+    // The window starts it again from the path it registers: its own
+    // folder, wherever VEQ_PROGRAM_DIR puts its files.
+    options.register_executable_folder = true;
+    veq::Program program(options);
     const long process_id = static_cast<long>(::getpid());
     // One copy for one STATUS databank, decided before anything is written:
     // a second copy leaves the first one's log, registration and turns be.
-    registry.LocateStatusDatabank();
-    const std::string status =
-        store.ResolveDatabankPath(registry.StatusDatabank());
-    const std::string log_path = demo::TurnLogPath(host);
+    const std::string status = program.store().ResolveDatabankPath(
+        program.registry().StatusDatabank());
+    const std::string log_path = demo::TurnLogPath(program);
     std::optional<demo::OnlyCopy> only_copy;
     try {
-      only_copy.emplace(host, status, process_id);
+      only_copy.emplace(program, status, process_id);
     } catch (const std::exception& error) {
-      demo::TurnLog(host, log_path, demo::LogStart::kGoOn, std::cerr)
+      demo::TurnLog(program.files(), log_path, demo::LogStart::kGoOn, std::cerr)
           .Write("Cannot start: " + std::string(error.what()));
       throw;
     }
     if (!only_copy->held()) {
       const std::string line = AnotherCopyLine(*only_copy, status);
-      demo::TurnLog(host, log_path, demo::LogStart::kGoOn, std::cerr)
+      demo::TurnLog(program.files(), log_path, demo::LogStart::kGoOn, std::cerr)
           .Write(line);
       std::cerr << "korvan-turns: " << line << "\n";
       return kAnotherCopyRuns;
     }
-    demo::TurnLog log(host, log_path, demo::LogStart::kAfresh, std::cerr);
-    demo::Turns turns(store, registry, log, demo::HostRealPath(host));
+    demo::TurnLog log(program.files(), log_path, demo::LogStart::kAfresh,
+                      std::cerr);
+    demo::Turns turns(program, log, demo::HostRealPath(program));
     try {
       turns.Start(demo::Turns::Clock::now(), process_id);
     } catch (const std::exception& error) {

@@ -27,6 +27,9 @@ set(CPACK_DEBIAN_PROGRAMS_PACKAGE_NAME korvan-world)
 set(CPACK_DEBIAN_PROGRAMS_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PROGRAMS_PACKAGE_DEPENDS
     "${library_package} (>= ${PROJECT_VERSION})")
+# korvan-turns links libveq.so.1, which dpkg-shlibdeps finds in the build
+# (the package above, not yet installed, provides it).
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${CMAKE_BINARY_DIR}/src/api)
 string(CONCAT CPACK_COMPONENT_PROGRAMS_DESCRIPTION
   "tile world game window and the veq databank tool\n"
   "Korvan World is a game window that shows a 12 x 10 view onto a tile world\n"

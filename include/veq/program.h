@@ -42,8 +42,9 @@ VEQ_EXPORT const char* Version() noexcept;
  * default, which the environment of the process decides. */
 struct Options {
   /** Host folder of the drives: drive letter L is its folder "l" (created
-   * on first use), a network share \\\\server\\share its folder "unc/server/share".
-   * Empty: $VEQ_DRIVES, else $XDG_DATA_HOME/veq/drives, else
+   * on first use), a network share \\\\server\\share its folder
+   * "unc/server/share". Empty: $VEQ_DRIVES, else $XDG_DATA_HOME/veq/drives,
+   * else
    * ~/.local/share/veq/drives. */
   std::string drives_folder;
   /** The program's directory (a host path or a Windows-form one): its logs

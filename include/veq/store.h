@@ -79,6 +79,9 @@ class VEQ_EXPORT Store {
   static std::string KeyOfLine(const std::string& line);
   /** The text after a line's first "=", trimmed; a line without "=" whole. */
   static std::string ValueOfLine(const std::string& line);
+  /** The form in which the store compares keys: blanks trimmed, upper case
+   * in Windows-1252 ("world x" and " World X" both give "WORLD X"). */
+  static std::string KeyForm(const std::string& key);
   /** The number after a text's leading letters ("Item12" gives 12); throws
    * Error kNumber outside 32 bits. */
   static std::int32_t NumberAfterLetters(const std::string& text);

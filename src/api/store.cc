@@ -3,6 +3,7 @@
 
 #include "api/modules.h"
 #include "api/translate.h"
+#include "text/text.h"
 
 namespace veq {
 
@@ -86,6 +87,10 @@ std::string Store::KeyOfLine(const std::string& line) {
 
 std::string Store::ValueOfLine(const std::string& line) {
   return databank::Store::ValueOfLine(line);
+}
+
+std::string Store::KeyForm(const std::string& key) {
+  return text::TrimUpper(key);
 }
 
 std::int32_t Store::NumberAfterLetters(const std::string& text) {

@@ -13,8 +13,6 @@
 #include <string>
 
 #include "demo/turns.h"
-#include "files/file_access.h"
-#include "status/registry.h"
 #include "turns_machine.h"
 
 namespace demo {
@@ -37,15 +35,14 @@ class PeopleTest : public TurnsMachine {
                                     HostFile("C:\\Korvan") + "/Away");
     EXPECT_EQ(::mkfifo((HostFile("C:\\Korvan") + "/Pipe.plr").c_str(), 0600),
               0);
-    store_.SetNoCaching(true);
   }
 
   People List(const std::string& entry) {
     WriteLines("C:\\Korvan\\People", {"P=" + entry});
-    return ListPeople(store_, HostRealPath(platform()));
+    return ListPeople(program_, HostRealPath(program_));
   }
 
-  databank::Store store_{platform()};
+  veq::Program program_{ProgramOptions()};
 };
 
 TEST_F(PeopleTest, OnlyPlayerDatabanksInsideTheWorldArePlayers) {
@@ -106,7 +103,7 @@ TEST_F(PeopleTest, AWorldAtTheDrivesRootStillNeverHasTheLocatorForAPlayer) {
   // The locator has a "World" entry here, as anything may.
   Write(databank::kLocator, "World", "C:\\Korvan\\Korvan.wld");
   WriteLines("C:\\People", {"Me=C:\\FileLoc", "Ann=C:\\Korvan\\Ann.plr"});
-  People people = ListPeople(store_, HostRealPath(platform()));
+  People people = ListPeople(program_, HostRealPath(program_));
   ASSERT_EQ(people.players.size(), 1u);
   EXPECT_EQ(people.players[0].databank, kAnn);
   ASSERT_EQ(people.problems.size(), 1u);
@@ -132,10 +129,8 @@ TEST_F(PeopleTest, TheTurnsWriteNoFileButThePlayersAndTellEachEntryOnce) {
   std::map<std::string, std::string> before;
   for (const std::string& path : untouched) before[path] = ReadFile(path);
 
-  files::FileAccess files(platform(), store_);
-  status::Registry registry(platform(), store_, files);
-  TurnLog log(platform(), std::cerr);
-  Turns turns(store_, registry, log, HostRealPath(platform()));
+  TurnLog log(program_.files(), std::cerr);
+  Turns turns(program_, log, HostRealPath(program_));
   const Turns::Clock::time_point t0 = Turns::Clock::now();
   turns.Start(t0, 1);
   for (int turn = 1; turn <= 3; ++turn) {

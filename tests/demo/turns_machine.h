@@ -5,6 +5,8 @@
 #ifndef KORVAN_TESTS_DEMO_TURNS_MACHINE_H_
 #define KORVAN_TESTS_DEMO_TURNS_MACHINE_H_
 
+#include <veq/program.h>
+
 #include <string>
 #include <vector>
 
@@ -32,6 +34,16 @@ class TurnsMachine : public test_support::TestMachine {
     WriteLines(kAnn, {"World=C:\\Korvan\\Korvan.wld", "World X=5", "Moved=3"});
     WriteLines(kBob, {"World=C:\\Korvan\\Korvan.wld", "World X=1"});
     WriteLines(kStatus, {"Korvan World running=Yes"});
+  }
+
+  // The options of a veq::Program on this machine, as korvan-turns takes
+  // them: every value read from its file.
+  veq::Options ProgramOptions() {
+    veq::Options options;
+    options.drives_folder = drives_root();
+    options.program_directory = kProgramDirectory;
+    options.no_caching = true;
+    return options;
   }
 
   // A databank of the lines, each ended by CR LF.

@@ -13,8 +13,6 @@
 #include "databank/store.h"
 #include "demo/people.h"
 #include "demo/turn_settings.h"
-#include "files/file_access.h"
-#include "status/registry.h"
 #include "turns_machine.h"
 
 namespace demo {
@@ -34,15 +32,12 @@ class TurnsTest : public TurnsMachine {
                 "I=C:\\Korvan\\Other.plr", "Nobody=", "a line without a key"});
     WriteLines("C:\\Korvan\\Other.plr",
                {"World=C:\\Korvan\\Korvan.wld", "Moved=5"});
-    store_.SetNoCaching(true);
   }
 
   const Turns::Clock::time_point t0_ = Turns::Clock::now();
-  databank::Store store_{platform()};
-  files::FileAccess files_{platform(), store_};
-  status::Registry registry_{platform(), store_, files_};
-  TurnLog log_{platform(), std::cerr};
-  Turns turns_{store_, registry_, log_, HostRealPath(platform())};
+  veq::Program program_{ProgramOptions()};
+  TurnLog log_{program_.files(), std::cerr};
+  Turns turns_{program_, log_, HostRealPath(program_)};
 };
 
 TEST_F(TurnsTest, TheStartBeginsTurnOneForEachListedPlayerAndRegisters) {
@@ -158,7 +153,7 @@ TEST_F(TurnsTest, APulseFromTheStatusDatabankSetsTheBeat) {
 TEST_F(TurnsTest, WithoutAWorldThereIsNoPlayerAndTheTurnsGoOn) {
   WriteLines(databank::kLocator, {"STATUS=C:\\Status\\STATUS"});
   turns_.Start(t0_, 1);
-  EXPECT_EQ(ListPeople(store_, HostRealPath(platform())).players.size(), 0u);
+  EXPECT_EQ(ListPeople(program_, HostRealPath(program_)).players.size(), 0u);
   EXPECT_TRUE(Logged("| Turn 1 began, with no player to begin it for."))
       << Log();
   EXPECT_TRUE(Logged("| Problem: C:\\FileLoc names no world")) << Log();
@@ -244,9 +239,9 @@ TEST_F(TurnSettingsTableTest,
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.key) + " = " + c.value.substr(0, 20));
-    databank::Store store(platform());
-    std::string value = c.value;
-    store.Set(databank::kLocator, c.key, value);
+    veq::Program program(ProgramOptions());
+    veq::Store store = program.store();
+    store.Set(veq::kLocator, c.key, c.value);
     TurnSettings settings = ReadTurnSettings(store);
     EXPECT_EQ(settings.turn, c.turn);
     EXPECT_EQ(settings.client_gone, c.client_gone);
@@ -257,7 +252,7 @@ TEST_F(TurnSettingsTableTest,
       EXPECT_NE(settings.problems[0].find(c.problem), std::string::npos)
           << settings.problems[0];
     }
-    store.Set(databank::kLocator, c.key, value = "");
+    store.Set(veq::kLocator, c.key, "");
   }
 }
 
