@@ -26,7 +26,7 @@
  *     return 1;
  *   }
  *   char* x; size_t n;
- *   if (veq_query(program, "C:\\Korvan\\Ann", 14, "World X", 7, &x, &n) == 0) {
+ *   if (veq_query(program, "C:\\Korvan\\Ann", 13, "World X", 7, &x, &n) == 0) {
  *     printf("%.*s\n", (int)n, x);
  *     veq_free(x);
  *   }

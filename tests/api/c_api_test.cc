@@ -245,38 +245,56 @@ TEST_F(CApiTest, EveryFunctionRefusesANameHoldingANulByteAndTouchesNothing) {
 
 TEST_F(CApiTest, NullPointersAreRefusedAsArguments) {
   struct Case {
-    const char* name;
     std::function<int()> call;
+    int code;
     const char* message;
   };
   size_t length = 7;
   char* text = reinterpret_cast<char*>(&length);
   const std::vector<Case> cases = {
-      {"veq_query",
-       [&] {
+      {[&] {
          return veq_query(program_, "C:\\B", 4, "K", 1, nullptr, &length);
        },
+       VEQ_BAD_ARGUMENT,
        "veq_query: the pointers for the value must not be null"},
-      {"veq_query",
-       [&] { return veq_query(program_, "C:\\B", 4, "K", 1, &text, nullptr); },
+      {[&] { return veq_query(program_, "C:\\B", 4, "K", 1, &text, nullptr); },
+       VEQ_BAD_ARGUMENT,
        "veq_query: the pointers for the value must not be null"},
-      {"veq_set", [&] { return veq_set(program_, nullptr, 4, "K", 1, "v", 1); },
+      {[&] { return veq_set(program_, nullptr, 4, "K", 1, "v", 1); },
+       VEQ_BAD_ARGUMENT,
        "veq_set: the databank name is a null pointer with length 4"},
-      {"veq_get_pulse", [&] { return veq_get_pulse(program_, nullptr); },
+      {[&] { return veq_get_pulse(program_, nullptr); }, VEQ_BAD_ARGUMENT,
        "veq_get_pulse: the pointer for the pulse is null"},
-      {"veq_open", [] { return veq_open(nullptr, nullptr); },
+      {[] { return veq_open(nullptr, nullptr); }, VEQ_BAD_ARGUMENT,
        "veq_open: the pointer for the program is null"},
-      {"veq_options_create", [] { return veq_options_create(nullptr); },
+      {[] { return veq_options_create(nullptr); }, VEQ_BAD_ARGUMENT,
        "veq_options_create: the pointer for the options is null"},
-      {"veq_options_set_drives_folder",
-       [] { return veq_options_set_drives_folder(nullptr, "/x", 2); },
+      {[] { return veq_options_set_drives_folder(nullptr, "/x", 2); },
+       VEQ_BAD_HANDLE,
        "veq_options_set_drives_folder: the options handle is null"},
+      {[] { return veq_options_set_program_directory(nullptr, "/x", 2); },
+       VEQ_BAD_HANDLE,
+       "veq_options_set_program_directory: the options handle is null"},
+      {[] { return veq_options_set_no_caching(nullptr, 1); }, VEQ_BAD_HANDLE,
+       "veq_options_set_no_caching: the options handle is null"},
+      {[] { return veq_options_set_register_executable_folder(nullptr, 1); },
+       VEQ_BAD_HANDLE,
+       "veq_options_set_register_executable_folder: the options handle is "
+       "null"},
   };
   for (const Case& c : cases) {
-    int code = c.call();
-    EXPECT_TRUE(code == VEQ_BAD_ARGUMENT || code == VEQ_BAD_HANDLE) << c.name;
+    EXPECT_EQ(c.call(), c.code) << c.message;
     EXPECT_EQ(Message(), c.message);
   }
+  // A folder with a NUL byte would name another folder.
+  veq_options* options = nullptr;
+  ASSERT_EQ(veq_options_create(&options), VEQ_OK);
+  EXPECT_EQ(veq_options_set_drives_folder(options, "/tmp\0/x", 7),
+            VEQ_BAD_ARGUMENT);
+  EXPECT_EQ(Message(),
+            "veq_options_set_drives_folder: the drives folder holds a NUL "
+            "byte");
+  veq_options_destroy(options);
   // A null pointer with length 0 is the empty text: no key, no value.
   char* value = nullptr;
   EXPECT_EQ(veq_query(program_, "C:\\B", 4, nullptr, 0, &value, &length),
