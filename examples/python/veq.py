@@ -66,6 +66,10 @@ _SIGNATURES = {
     "veq_resolve_file_path": "pto", "veq_write_entry": "ptt",
     "veq_read_top_entry": "pto", "veq_delete_top_entry": "pt",
     "veq_send_message": "ptt", "veq_receive_message": "ptio",
+    "veq_remove_all_serials": "ptt", "veq_is_installed": "ptn",
+    "veq_is_running": "ptn",
+    "veq_status_databank": "po", "veq_run_application": "pti",
+    "veq_start_file_log": "pb", "veq_start_console_log": "pb",
 }
 
 _library.veq_version.restype = ctypes.c_char_p
@@ -201,6 +205,9 @@ class Program:
     def find_serial(self, databank, base, value):
         return self._call("find_serial", databank, base, value)
 
+    def remove_all_serials(self, databank, base):
+        self._call("remove_all_serials", databank, base)
+
     def number_of_lines(self, databank):
         return self._call("number_of_lines", databank)
 
@@ -231,6 +238,18 @@ class Program:
 
     def get_pulse(self):
         return self._call("get_pulse")
+
+    def is_running(self, app):
+        return self._call("is_running", app) == 1
+
+    def is_installed(self, app):
+        return self._call("is_installed", app) == 1
+
+    def status_databank(self):
+        return self._call("status_databank")
+
+    def ensure_running(self, app, show_code=4):
+        self._call("ensure_running", app, show_code)
 
     # Logs, interface files and console messages (veq/files.h, ...).
     def write_log_line(self, log_name, text):

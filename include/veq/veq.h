@@ -171,6 +171,12 @@ VEQ_EXPORT int veq_query_by_line_number(veq_program* program,
                                         int32_t line_number, char** key,
                                         size_t* key_length, char** value,
                                         size_t* value_length);
+/** Removes every line whose key contains the base (a blank base changes
+ * nothing). */
+VEQ_EXPORT int veq_remove_all_serials(veq_program* program,
+                                      const char* databank,
+                                      size_t databank_length, const char* base,
+                                      size_t base_length);
 VEQ_EXPORT int veq_number_of_lines(veq_program* program, const char* databank,
                                    size_t databank_length, int32_t* count);
 VEQ_EXPORT int veq_create_databank(veq_program* program, const char* databank,
@@ -187,6 +193,9 @@ VEQ_EXPORT int veq_unregister_application(veq_program* program, const char* app,
 /** `*running` becomes 1 when `app` runs, else 0. */
 VEQ_EXPORT int veq_is_running(veq_program* program, const char* app,
                               size_t app_length, int* running);
+/** `*installed` becomes 1 when a path is recorded for `app`, else 0. */
+VEQ_EXPORT int veq_is_installed(veq_program* program, const char* app,
+                                size_t app_length, int* installed);
 VEQ_EXPORT int veq_set_additional_information(
     veq_program* program, const char* app, size_t app_length, const char* item,
     size_t item_length, const char* value, size_t value_length);
@@ -200,6 +209,12 @@ VEQ_EXPORT int veq_get_local_id(veq_program* program, char** id,
                                 size_t* id_length);
 /** The platform's pulse in milliseconds. */
 VEQ_EXPORT int veq_get_pulse(veq_program* program, int32_t* milliseconds);
+/** The path of the STATUS databank. */
+VEQ_EXPORT int veq_status_databank(veq_program* program, char** path,
+                                   size_t* path_length);
+/** Starts the program recorded for `app` and returns at once. */
+VEQ_EXPORT int veq_run_application(veq_program* program, const char* app,
+                                   size_t app_length, int32_t show_code);
 /** Starts `app` when installed and not running, and waits until it has
  * registered (VEQ_NO_ANSWER after 30 s). */
 VEQ_EXPORT int veq_ensure_running(veq_program* program, const char* app,
@@ -217,6 +232,9 @@ VEQ_EXPORT int veq_append_line(veq_program* program, const char* file_name,
 VEQ_EXPORT int veq_resolve_file_path(veq_program* program, const char* name,
                                      size_t name_length, char** path,
                                      size_t* path_length);
+
+/** Starts "ZEF_use.log" afresh and logs every interface file operation. */
+VEQ_EXPORT int veq_start_file_log(veq_program* program, int keep_previous);
 
 /* --- Interface files (veq/interface_files.h) ------------------------ */
 
@@ -242,6 +260,8 @@ VEQ_EXPORT int veq_send_message(veq_program* program, const char* to,
 VEQ_EXPORT int veq_receive_message(veq_program* program, const char* app,
                                    size_t app_length, int32_t kind,
                                    char** message, size_t* message_length);
+/** Starts "Console_use.log" afresh and logs every console operation. */
+VEQ_EXPORT int veq_start_console_log(veq_program* program, int keep_previous);
 
 #ifdef __cplusplus
 } /* extern "C" */

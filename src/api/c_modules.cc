@@ -35,6 +35,16 @@ int veq_is_running(veq_program* program, const char* app, size_t app_length,
   });
 }
 
+int veq_is_installed(veq_program* program, const char* app, size_t app_length,
+                     int* installed) {
+  return Call(__func__, [&] {
+    veq::Program& p = ProgramOf(program);
+    int& out = Out(installed, "the answer");
+    out =
+        p.registry().IsInstalled(Text(app, app_length, "program name")) ? 1 : 0;
+  });
+}
+
 int veq_set_additional_information(veq_program* program, const char* app,
                                    size_t app_length, const char* item,
                                    size_t item_length, const char* value,
@@ -84,6 +94,23 @@ int veq_get_pulse(veq_program* program, int32_t* milliseconds) {
   });
 }
 
+int veq_status_databank(veq_program* program, char** path,
+                        size_t* path_length) {
+  return Call(__func__, [&] {
+    veq::Program& p = ProgramOf(program);
+    TextOut out(path, path_length, "the path");
+    out.Give(p.registry().StatusDatabank());
+  });
+}
+
+int veq_run_application(veq_program* program, const char* app,
+                        size_t app_length, int32_t show_code) {
+  return Call(__func__, [&] {
+    ProgramOf(program).registry().RunApplication(
+        Text(app, app_length, "program name"), show_code);
+  });
+}
+
 int veq_ensure_running(veq_program* program, const char* app, size_t app_length,
                        int32_t show_code) {
   return Call(__func__, [&] {
@@ -125,6 +152,12 @@ int veq_resolve_file_path(veq_program* program, const char* name,
     veq::Program& p = ProgramOf(program);
     TextOut out(path, path_length, "the path");
     out.Give(p.files().ResolveFilePath(Text(name, name_length, "file name")));
+  });
+}
+
+int veq_start_file_log(veq_program* program, int keep_previous) {
+  return Call(__func__, [&] {
+    ProgramOf(program).files().StartFileLog(keep_previous != 0);
   });
 }
 
@@ -174,6 +207,12 @@ int veq_receive_message(veq_program* program, const char* app,
     TextOut out(message, message_length, "the message");
     out.Give(p.console().ReceiveMessage(Text(app, app_length, "program name"),
                                         kind));
+  });
+}
+
+int veq_start_console_log(veq_program* program, int keep_previous) {
+  return Call(__func__, [&] {
+    ProgramOf(program).console().StartConsoleLog(keep_previous != 0);
   });
 }
 

@@ -160,6 +160,16 @@ int veq_query_by_line_number(veq_program* program, const char* databank,
   });
 }
 
+int veq_remove_all_serials(veq_program* program, const char* databank,
+                           size_t databank_length, const char* base,
+                           size_t base_length) {
+  return Call(__func__, [&] {
+    ProgramOf(program).records().RemoveAllSerials(
+        Text(databank, databank_length, "databank name"),
+        Text(base, base_length, "base"));
+  });
+}
+
 int veq_number_of_lines(veq_program* program, const char* databank,
                         size_t databank_length, int32_t* count) {
   return Call(__func__, [&] {

@@ -102,6 +102,10 @@ std::vector<Function> AllFunctions() {
          return free_out(veq_query_by_line_number(
              p, t.data, t.length, 1, &out, &length, &second, &second_length));
        }},
+      {"veq_remove_all_serials", true,
+       [](P p, Text t) {
+         return veq_remove_all_serials(p, t.data, t.length, t.data, t.length);
+       }},
       {"veq_number_of_lines", true,
        [](P p, Text t) {
          return veq_number_of_lines(p, t.data, t.length, &number);
@@ -120,6 +124,10 @@ std::vector<Function> AllFunctions() {
        }},
       {"veq_is_running", true,
        [](P p, Text t) { return veq_is_running(p, t.data, t.length, &flag); }},
+      {"veq_is_installed", true,
+       [](P p, Text t) {
+         return veq_is_installed(p, t.data, t.length, &flag);
+       }},
       {"veq_set_additional_information", true,
        [](P p, Text t) {
          return veq_set_additional_information(p, t.data, t.length, t.data,
@@ -138,6 +146,12 @@ std::vector<Function> AllFunctions() {
        [=](P p, Text) { return free_out(veq_get_local_id(p, &out, &length)); }},
       {"veq_get_pulse", false,
        [](P p, Text) { return veq_get_pulse(p, &number); }},
+      {"veq_status_databank", false,
+       [=](P p, Text) {
+         return free_out(veq_status_databank(p, &out, &length));
+       }},
+      {"veq_run_application", true,
+       [](P p, Text t) { return veq_run_application(p, t.data, t.length, 4); }},
       {"veq_ensure_running", true,
        [](P p, Text t) { return veq_ensure_running(p, t.data, t.length, 4); }},
       {"veq_start_status_log", false,
@@ -155,6 +169,8 @@ std::vector<Function> AllFunctions() {
          return free_out(
              veq_resolve_file_path(p, t.data, t.length, &out, &length));
        }},
+      {"veq_start_file_log", false,
+       [](P p, Text) { return veq_start_file_log(p, 0); }},
       {"veq_write_entry", true,
        [](P p, Text t) {
          return veq_write_entry(p, t.data, t.length, t.data, t.length);
@@ -170,6 +186,8 @@ std::vector<Function> AllFunctions() {
        [](P p, Text t) {
          return veq_send_message(p, t.data, t.length, t.data, t.length);
        }},
+      {"veq_start_console_log", false,
+       [](P p, Text) { return veq_start_console_log(p, 0); }},
       {"veq_receive_message", true,
        [=](P p, Text t) {
          return free_out(
@@ -410,6 +428,11 @@ TEST_F(CApiTest, AProgramRegistersAndHandsAnEntryOver) {
   int running = 0;
   ASSERT_EQ(veq_is_running(program_, "Mapper", 6, &running), VEQ_OK);
   EXPECT_EQ(running, 1);
+  char* status = nullptr;
+  size_t status_length = 0;
+  ASSERT_EQ(veq_status_databank(program_, &status, &status_length), VEQ_OK);
+  EXPECT_EQ(std::string(status, status_length), "C:\\Temp\\STATUS");
+  veq_free(status);
   EXPECT_EQ(Query("C:\\Temp\\STATUS", "Mapper running"), "Yes");
   ASSERT_EQ(veq_unregister_application(program_, "Mapper", 6), VEQ_OK);
   ASSERT_EQ(veq_is_running(program_, "Mapper", 6, &running), VEQ_OK);

@@ -30,8 +30,13 @@ import veq
 with veq.Program(drives_folder=None) as program:
     program.set("C:\\Bank", "Name", "caf\xe9")
     assert program.query("C:\\Bank", "name") == "caf\xe9"
-    assert open(program_path := __import__("os").environ["VEQ_DRIVES"]
-                + "/c/Bank", "rb").read() == b"Name=caf\xe9\r\n"
+    assert open(__import__("os").environ["VEQ_DRIVES"] + "/c/Bank",
+                "rb").read() == b"Name=caf\xe9\r\n"
+    program.register_application("Snake")
+    assert program.is_running("Snake") and program.is_installed("Snake")
+    assert program.status_databank().endswith("\\STATUS")
+    program.unregister_application("Snake")
+    assert not program.is_running("Snake")
     for call, code in (
             (lambda: program.set("C:\\Bank", "A=B", "v"), veq.REFUSED),
             (lambda: program.query("C:\\Bank\0x", "k"), veq.BAD_ARGUMENT),
