@@ -11,7 +11,7 @@ Texts are str, sent and read as Windows-1252 bytes, the code page of the
 platform's shared databanks (bytes that it leaves undefined come back as
 they were); bytes are taken as they stand. Absence is the empty text. Every
 failure raises veq.Error, whose code is one of the VEQ_ codes of veq.h.
-A Program belongs to the thread that made it.
+A Program is used by one thread at a time.
 
 The library is libveq.so.1 as the system's loader finds it, or the file
 that $VEQ_LIBRARY names.

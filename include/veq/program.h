@@ -8,12 +8,9 @@
  *   program.registry().UnregisterApplication("Mapper");
  * @endcode
  *
- * Threading: a Program and every handle got from it belong to the thread
- * that created the Program, which must outlive it. Programs in different
- * threads share nothing and may work on the same databanks, as separate
- * processes do. The library takes the signals SIGRTMIN + 5 and SIGIO for
- * its folder watches unless the program has handlers of its own for them
- * (docs/sdk.md, "Threading").
+ * Threading: a Program and every handle got from it are used by one thread
+ * at a time. Programs in different threads share nothing and may work on
+ * the same databanks, as separate processes do (docs/sdk.md, "Threading").
  */
 #ifndef VEQ_PROGRAM_H_
 #define VEQ_PROGRAM_H_

@@ -16,9 +16,8 @@
  *   caller frees with veq_free(); on failure it stores NULL and 0. An
  *   absent value is the empty text (a buffer of length 0), never an error.
  * - Numbers out are written through a pointer, which must not be null.
- * - A veq_program belongs to the thread that opened it; programs in
- *   different threads share nothing. The error message is kept per thread.
- *   Signals and threads: see veq/program.h and docs/sdk.md.
+ * - A veq_program is used by one thread at a time; programs in different
+ *   threads share nothing. The error message is kept per thread.
  *
  * @code
  *   veq_program* program;
