@@ -41,6 +41,9 @@ struct ClientState {
   std::string PlayerDatabank;
   std::string WorldDatabank;
   LandTypeGrid LandGrid;
+  // Whether the window redraws by itself when another program changes what
+  // it shows (the locator's "Korvan follow changes").
+  bool FollowChanges = true;
 };
 
 }  // namespace game

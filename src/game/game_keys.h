@@ -6,6 +6,10 @@ namespace game {
 
 // Locator databank.
 inline constexpr char kDatabanksAtKey[] = "Korvan databanks at";
+// "No" (any case, blanks around) keeps the window from following changes
+// made by other programs; anything else, or nothing, lets it follow them.
+inline constexpr char kFollowChangesKey[] = "Korvan follow changes";
+inline constexpr char kFollowChangesOff[] = "NO";
 // The databank DatabankRoot + "\People".
 inline constexpr char kPeopleDatabank[] = "People";
 inline constexpr char kPlayerKey[] = "I";

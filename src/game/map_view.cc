@@ -2,6 +2,7 @@
 #include "game/map_view.h"
 
 #include <cmath>
+#include <set>
 #include <stdexcept>
 
 #include "game/captions.h"
@@ -180,6 +181,27 @@ std::string MapView::LandAtPlayer(std::vector<std::string>& problems) {
   int column = text::RoundToInt32(*position[1]);
   if (!LandTypeGrid::Holds(column, row)) return "";
   return state_.LandGrid.At(column, row);
+}
+
+ShownFiles MapView::ShownDatabanks(int h_value, int v_value,
+                                   const std::string& travel) const {
+  ShownFiles shown;
+  shown.player = state_.PlayerDatabank;
+  shown.world = state_.WorldDatabank;
+  shown.travel = NamedDatabank(travel, kTravelExtension);
+  std::set<std::string> lands;
+  for (int i = 0; i < kViewRows; ++i) {
+    for (int j = 0; j < kViewColumns; ++j) {
+      const int row = WorldRow(v_value, i);
+      const int column = WorldColumn(h_value, j);
+      if (!LandTypeGrid::Holds(column, row)) continue;
+      const std::string& land = state_.LandGrid.At(column, row);
+      if (land.empty() || !lands.insert(land).second) continue;
+      std::string databank = NamedDatabank(land, kLandExtension);
+      if (!databank.empty()) shown.lands.push_back(std::move(databank));
+    }
+  }
+  return shown;
 }
 
 SidePanel MapView::ReadSidePanel() {

@@ -10,6 +10,7 @@
 
 #include "databank/store.h"
 #include "game/client_state.h"
+#include "game/world_watch.h"
 
 namespace game {
 
@@ -65,6 +66,13 @@ class MapView {
   // Food, travel means, moves left and the land at the player's position,
   // read afresh from the databanks.
   SidePanel ReadSidePanel();
+
+  // The databanks a redraw at these scroll values reads, with the means of
+  // travel `travel` (the side panel's): the player's, the world's, the
+  // travel databank and the land databanks of the land types in view, each
+  // once. No file is touched; the pictures are the window's to add.
+  ShownFiles ShownDatabanks(int h_value, int v_value,
+                            const std::string& travel) const;
 
   // DatabankRoot + "\" + name (trimmed) + extension; empty when `name`
   // cannot be a file name (see CanNameAFile), so that it names no databank.

@@ -14,4 +14,8 @@ void RegistryHooks::AtLoad() {
 
 void RegistryHooks::AtUnload() { registry_.UnregisterApplication(kClientName); }
 
+std::chrono::milliseconds RegistryHooks::Pulse() {
+  return std::chrono::milliseconds(registry_.GetPulse());
+}
+
 }  // namespace game

@@ -31,6 +31,7 @@ class RegistryHooks final : public StartupHooks {
 
   void AtLoad() override;
   void AtUnload() override;
+  std::chrono::milliseconds Pulse() override;
 
  private:
   status::Registry& registry_;

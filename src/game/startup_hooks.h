@@ -3,6 +3,8 @@
 #ifndef KORVAN_GAME_STARTUP_HOOKS_H_
 #define KORVAN_GAME_STARTUP_HOOKS_H_
 
+#include <chrono>
+
 namespace game {
 
 // What the window calls before it loads the world and when it closes. The
@@ -18,11 +20,18 @@ namespace game {
 // AtUnload runs when the window closes, before the program ends: mark
 // "Korvan World" as no longer running. An exception it throws is shown and
 // the window closes all the same.
+//
+// Pulse is the platform's pulse ("Pulse" of the STATUS databank): how often
+// the window looks at the files it shows where other programs' changes are
+// not heard (a network file system). Asked once, when it is first needed.
 class StartupHooks {
  public:
   virtual ~StartupHooks() = default;
   virtual void AtLoad() {}
   virtual void AtUnload() {}
+  virtual std::chrono::milliseconds Pulse() {
+    return std::chrono::milliseconds(1000);
+  }
 };
 
 }  // namespace game

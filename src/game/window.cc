@@ -41,7 +41,7 @@ Window::Window(platform::Platform& platform, databank::Store& store,
   Connect();
 }
 
-Window::~Window() = default;
+Window::~Window() { StopFollowing(); }
 
 void Window::Connect() {
   connect(VScroll_, &QScrollBar::valueChanged, this, &Window::xMapScroll);
@@ -61,6 +61,7 @@ void Window::Connect() {
 // --- Load and Unload ---------------------------------------------------------
 
 void Window::Load() {
+  Busy busy(*this);
   Guarded("starting", [this] { hooks_.AtLoad(); });
   if (unloaded_) return;
   Guarded("loading the world", [this] { LoadWorld(); });
@@ -100,12 +101,14 @@ void Window::LoadWorld() {
   VScroll_->setRange(0, std::max(0, size.height - kViewRows));
   name_box_ = loader.NameBoxText();
   yName_->setText(ToQt(name_box_));
+  if (state_.FollowChanges) StartFollowing();
   xMapScroll();
 }
 
 void Window::closeEvent(QCloseEvent* event) {
   if (!unloaded_) {
     unloaded_ = true;
+    StopFollowing();
     Guarded("closing", [this] { hooks_.AtUnload(); });
     Q_EMIT Unloaded();
   }
@@ -115,10 +118,15 @@ void Window::closeEvent(QCloseEvent* event) {
 // --- The map -----------------------------------------------------------------
 
 void Window::xMapScroll() {
+  Busy busy(*this);
   Guarded("drawing the map", [this] { DrawMap(); });
+  // Also after a failed redraw: the change that mends it is to be heard.
+  Guarded("watching the world", [this] { WatchShown(); });
 }
 
 void Window::DrawMap() {
+  TakeChangesBeforeRedraw();
+  ++redraws_;
   Loading_->SetMin(0);
   Loading_->SetMax(10);
   Loading_->show();
@@ -136,6 +144,7 @@ void Window::DrawMap() {
   }
   OnLoc_->clear();
   SidePanel panel = view.ReadSidePanel();
+  travel_shown_ = panel.travel;
   ShowSidePanel(panel);
   problems.insert(problems.end(), panel.problems.begin(), panel.problems.end());
   Loading_->hide();
@@ -145,6 +154,7 @@ void Window::DrawMap() {
 void Window::Render(int k, const CellDrawing& drawing,
                     std::vector<std::string>& problems) {
   if (drawing.kind == CellDrawing::Kind::kKeep) return;
+  pictures_wanted_[k] = drawing.picture;
   if (!drawing.problem.empty()) problems.push_back(drawing.problem);
   if (drawing.kind == CellDrawing::Kind::kBlank) {
     tags_[k] = "";
@@ -221,6 +231,7 @@ bool Window::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void Window::DoMove(Move move, const char* action) {
+  Busy busy(*this);
   cFrame_->setEnabled(false);
   bool written = false;
   Guarded(action, [&] {

@@ -1,13 +1,17 @@
 // The game window: its controls, the Load and Unload events, the map drawing
 // and the handlers of the scroll bars, the Refresh button, the cells, the
-// "Attack!!" label and the move buttons. It holds no databank logic: the
-// store, WorldLoader, MapView and MakeMove answer, the window shows.
+// "Attack!!" label and the move buttons, and the redraws that follow other
+// programs' changes. It holds no databank logic: the store, WorldLoader,
+// MapView, MakeMove and WorldWatch answer, the window shows.
 #ifndef KORVAN_GAME_WINDOW_H_
 #define KORVAN_GAME_WINDOW_H_
 
 #include <QWidget>
 #include <array>
+#include <chrono>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,6 +21,7 @@
 #include "game/moves.h"
 #include "game/picture_cache.h"
 #include "game/startup_hooks.h"
+#include "game/world_watch.h"
 #include "platform/platform.h"
 
 class QComboBox;
@@ -26,6 +31,8 @@ class QLineEdit;
 class QListWidget;
 class QPushButton;
 class QScrollBar;
+class QSocketNotifier;
+class QTimer;
 
 namespace game {
 
@@ -58,6 +65,17 @@ class Window final : public QWidget {
   // True once the window has closed (Unload has run).
   bool unloaded() const { return unloaded_; }
 
+  // How long after the first change heard the window redraws: the changes
+  // of a burst (a game program's turn, a rewrite in several steps) make
+  // one redraw.
+  static constexpr std::chrono::milliseconds kSettle{100};
+  // Redraws of the map so far, whatever made them (for tests and benches).
+  int redraws() const { return redraws_; }
+  // Whether the window follows other programs' changes; looking once a
+  // pulse when some of the files it shows are not heard.
+  bool following() const { return watch_ != nullptr; }
+  bool looking_once_a_pulse() const { return watch_ && watch_->looks(); }
+
   const ClientState& state() const { return state_; }
   // The tag of WorldIcon element k: what the image shows now.
   const std::string& Tag(int k) const { return tags_.at(k); }
@@ -71,8 +89,27 @@ class Window final : public QWidget {
  protected:
   void closeEvent(QCloseEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
  private:
+  // Marks the window's own work (Load, a move, a redraw): a redraw that
+  // follows a change falls due after it, never within it (a message box or
+  // a wait processes events meanwhile).
+  class Busy {
+   public:
+    explicit Busy(Window& window) : window_(window) { ++window_.busy_; }
+    ~Busy() {
+      if (--window_.busy_ == 0) window_.BusyEnded();
+    }
+    Busy(const Busy&) = delete;
+    Busy& operator=(const Busy&) = delete;
+
+   private:
+    Window& window_;
+  };
+
   void BuildControls();
   void BuildSidePanel();
   void BuildMoveFrame();
@@ -90,6 +127,28 @@ class Window final : public QWidget {
   void ShowSidePanel(const SidePanel& panel);
   void DoMove(Move move, const char* action);
 
+  // Following changes (window_follow.cc).
+  void StartFollowing();
+  void StopFollowing();
+  // Watches what the last redraw showed.
+  void WatchShown();
+  // Before a redraw, which reads everything afresh: takes the changes heard
+  // or seen so far, keeping only what a plain redraw does not show.
+  void TakeChangesBeforeRedraw();
+  void Heard();
+  void LookOncePerPulse();
+  void Settle();
+  // The redraw that follows changes: the grid read again when the world
+  // changed, every cell drawn again when a land type or picture changed,
+  // then the same redraw as Refresh.
+  void Follow();
+  void ReloadWorld();
+  void ArmPulse();
+  std::chrono::milliseconds PulseInterval();
+  bool OnScreen() const;
+  // Makes the follow that fell due while busy or off screen.
+  void BusyEnded();
+
   // Runs an event's work; an error is shown and the window goes on.
   void Guarded(const char* action, const std::function<void()>& work);
   void Tell(const std::string& text);
@@ -106,6 +165,21 @@ class Window final : public QWidget {
   std::string name_box_;   // the name box's text, as bytes
   std::string last_told_;  // the last redraw's problems, as told
   bool unloaded_ = false;
+  // The picture each image was to show at its last drawing (Blank.bmp when
+  // the cell is blank), and the means of travel the panel showed.
+  std::array<std::string, kViewCells> pictures_wanted_;
+  std::string travel_shown_;
+  int redraws_ = 0;
+
+  // Following changes: null while the window does not follow.
+  std::unique_ptr<WorldWatch> watch_;
+  QSocketNotifier* heard_ = nullptr;
+  QTimer* settle_ = nullptr;
+  QTimer* pulse_ = nullptr;
+  std::optional<std::chrono::milliseconds> pulse_interval_;
+  ShownChanges pending_;  // changes heard or seen, not yet redrawn
+  int busy_ = 0;
+  bool owed_ = false;  // a follow fell due while busy or off screen
 
   // Controls, named as in the window's design; owned by their parents.
   QLabel* label1_ = nullptr;

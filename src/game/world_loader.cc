@@ -22,6 +22,9 @@ WorldLoader::WorldLoader(databank::Store& store, ClientState& state)
 
 void WorldLoader::LocateDatabanks() {
   state_.DatabankRoot = store_.Query(databank::kLocator, kDatabanksAtKey);
+  state_.FollowChanges =
+      text::TrimUpper(store_.Query(databank::kLocator, kFollowChangesKey)) !=
+      kFollowChangesOff;
   state_.PlayerDatabank =
       store_.Query(state_.DatabankRoot + "\\" + kPeopleDatabank, kPlayerKey);
   state_.WorldDatabank = store_.Query(state_.PlayerDatabank, kWorldKey);
@@ -105,6 +108,13 @@ void WorldLoader::LoadRow(const WorldSize& size, int row) {
         kLandKeySuffix;
     state_.LandGrid.At(column, row) = store_.Query(state_.WorldDatabank, key);
   }
+}
+
+WorldSize WorldLoader::ReloadGrid() {
+  const WorldSize size = ReadWorldSize();
+  state_.LandGrid = LandTypeGrid();
+  for (int row = 0; row < size.height; ++row) LoadRow(size, row);
+  return size;
 }
 
 std::string WorldLoader::NameBoxText() {

@@ -21,8 +21,8 @@ class WorldLoader {
   // Both must outlive the loader.
   WorldLoader(databank::Store& store, ClientState& state);
 
-  // DatabankRoot from the locator, PlayerDatabank from "People",
-  // WorldDatabank from the player databank. Absent values stay "".
+  // DatabankRoot and FollowChanges from the locator, PlayerDatabank from
+  // "People", WorldDatabank from the player databank. Absent values stay "".
   void LocateDatabanks();
 
   // Why the player databank cannot be used, in words for the player (which
@@ -38,6 +38,11 @@ class WorldLoader {
   // Fills LandGrid[c, row] for c = 1 to size.width from the keys
   // (width x row + c) + "Land", each value as Query gives it.
   void LoadRow(const WorldSize& size, int row);
+
+  // The world's size and the whole grid read again, at once: after another
+  // program changed the world databank. Throws as ReadWorldSize does, and
+  // then leaves the grid as it was.
+  WorldSize ReloadGrid();
 
   // The player's file name without its directory and its last four
   // characters, " the ", and "Side" in lower case ("Ann the human"). Throws

@@ -15,6 +15,7 @@
 #include "platform/error.h"
 #include "platform/file_numbers.h"
 #include "platform/file_status.h"
+#include "platform/file_watch.h"
 #include "platform/open_file.h"
 
 namespace platform {
@@ -90,6 +91,9 @@ class Platform {
   // Whether some open file, of any process of this machine or, on a network
   // file system, of any computer, holds a lock on the file at `path`.
   virtual bool InUse(const std::string& path) = 0;
+
+  // A new, empty watch of files for changes by any program (file_watch.h).
+  virtual std::unique_ptr<FileWatch> NewFileWatch() = 0;
 
   // File numbers shown in log lines: see file_numbers.h.
   virtual FileNumbers& file_numbers() = 0;

@@ -104,6 +104,9 @@ class PlatformWrapper : public Platform {
     return Wrap(target_.LinkOrCopy(OpenFileWrapper::Unwrap(file), to));
   }
   bool InUse(const std::string& path) override { return target_.InUse(path); }
+  std::unique_ptr<FileWatch> NewFileWatch() override {
+    return target_.NewFileWatch();
+  }
   FileNumbers& file_numbers() override { return target_.file_numbers(); }
   ClockReading Now() override { return target_.Now(); }
   void Sleep(std::chrono::milliseconds duration) override {

@@ -1,11 +1,14 @@
 // A window on each of two computers, on one world of the shared disk: a move
-// made on one shows on the other after Refresh. Each registers in its own
-// STATUS databank; Bob's runs from a program directory on the share.
+// made on one shows on the other after Refresh, and without any click as the
+// windows follow each other's changes. Each registers in its own STATUS
+// databank; Bob's runs from a program directory on the share.
 #include <QBuffer>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -75,6 +78,18 @@ class Player {
   game::RegistryHooks hooks_;
   std::unique_ptr<game::Window> window_;
 };
+
+// Runs the event loop until `done` holds; false after a time-out that only
+// fails a hang.
+bool AwaitWindows(const std::function<bool()>& done) {
+  QElapsedTimer waited;
+  waited.start();
+  while (!done()) {
+    if (waited.elapsed() > 60000) return false;
+    QTest::qWait(10);
+  }
+  return true;
+}
 
 class TwoComputersWindows : public TwoComputers {
  protected:
@@ -157,6 +172,35 @@ TEST_F(TwoComputersWindows, AMoveOnOneComputerShowsOnTheOtherAfterRefresh) {
   for (const std::string& file : SharedFiles()) {
     EXPECT_EQ(file.find("STATUS"), std::string::npos) << file;
   }
+}
+
+TEST_F(TwoComputersWindows, EachWindowShowsTheOtherComputersMoveWithoutAClick) {
+  Player ann_plays(ann(), "C:\\Program");
+  Player bob_plays(bob(), "\\\\fileserver\\games\\Programs");
+  ann_plays.window().Load();
+  bob_plays.window().Load();
+  ASSERT_TRUE(ann_plays.window().following());
+  ASSERT_TRUE(bob_plays.window().following());
+  const std::string player_tag = ann_plays.window().Tag(26);
+  const auto moves_left = [](Player& player) {
+    return player.window().findChild<QLabel*>(QStringLiteral("lMoves"))->text();
+  };
+
+  bob_plays.Click("MoveRight");
+  EXPECT_TRUE(
+      AwaitWindows([&] { return ann_plays.window().Tag(27) == player_tag; }));
+  EXPECT_EQ(ann_plays.CellColour(27), kPlayer);
+  EXPECT_EQ(ann_plays.CellColour(26), kGrass);
+  EXPECT_EQ(moves_left(ann_plays), "3");
+
+  ann_plays.Click("MoveDown");
+  EXPECT_TRUE(
+      AwaitWindows([&] { return bob_plays.window().Tag(39) == player_tag; }));
+  EXPECT_EQ(bob_plays.CellColour(39), kPlayer);
+  EXPECT_EQ(bob_plays.CellColour(27), kGrass);
+  EXPECT_EQ(moves_left(bob_plays), "2");
+  EXPECT_TRUE(ann_plays.messages().empty()) << ann_plays.messages().front();
+  EXPECT_TRUE(bob_plays.messages().empty()) << bob_plays.messages().front();
 }
 
 }  // namespace

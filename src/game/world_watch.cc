@@ -1,0 +1,81 @@
+// The files the window shows, watched.
+#include "game/world_watch.h"
+
+#include <exception>
+
+namespace game {
+
+WorldWatch::WorldWatch(databank::Store& store)
+    : store_(store), files_(store.platform().NewFileWatch()) {}
+
+void WorldWatch::Add(const std::string& path, ShownChanges kind) {
+  if (path.empty()) return;
+  kinds_[path] |= kind;
+}
+
+void WorldWatch::Watch(const ShownFiles& shown) {
+  kinds_.clear();
+  const auto databank = [&](const std::string& name) {
+    return name.empty() ? name : store_.ResolveDatabankPath(name);
+  };
+  Add(databank(shown.player), {.panel = true});
+  Add(databank(shown.travel), {.panel = true});
+  Add(databank(shown.world), {.world = true});
+  for (const std::string& land : shown.lands) {
+    Add(databank(land), {.lands = true});
+  }
+  for (const std::string& picture : shown.pictures) {
+    Add(picture, {.lands = true});
+  }
+  std::vector<std::string> paths;
+  paths.reserve(kinds_.size());
+  for (const auto& [path, kind] : kinds_) paths.push_back(path);
+  files_->Watch(paths);
+  // Files no longer looked at are forgotten; new ones get their first look
+  // at the next Look, which only records what it sees.
+  std::unordered_map<std::string, std::optional<platform::FileIdentity>> looked;
+  for (const std::string& path : files_->unheard()) {
+    auto before = looked_.find(path);
+    if (before != looked_.end()) looked.insert(*before);
+  }
+  looked_ = std::move(looked);
+}
+
+ShownChanges WorldWatch::KindsOf(const std::vector<std::string>& paths) const {
+  ShownChanges changes;
+  for (const std::string& path : paths) {
+    auto kind = kinds_.find(path);
+    if (kind != kinds_.end()) changes |= kind->second;
+  }
+  return changes;
+}
+
+ShownChanges WorldWatch::TakeHeard() { return KindsOf(files_->TakeHeard()); }
+
+std::optional<platform::FileIdentity> WorldWatch::IdentityNow(
+    const std::string& path) {
+  try {
+    platform::FileStatus status = store_.platform().Stat(path);
+    if (status.exists) return status.identity;
+  } catch (const std::exception&) {
+    // Unreadable counts as absent; the redraw tells why.
+  }
+  return std::nullopt;
+}
+
+ShownChanges WorldWatch::Look() {
+  std::vector<std::string> changed;
+  for (const std::string& path : files_->unheard()) {
+    const std::optional<platform::FileIdentity> now = IdentityNow(path);
+    auto before = looked_.find(path);
+    if (before == looked_.end()) {
+      looked_.emplace(path, now);
+    } else if (before->second != now) {
+      before->second = now;
+      changed.push_back(path);
+    }
+  }
+  return KindsOf(changed);
+}
+
+}  // namespace game
