@@ -152,9 +152,44 @@ TEST_F(WindowFollowTest, ABurstOfChangesMakesAHandfulOfRedrawsNotOneEach) {
   // Whatever is still due falls due within a few settling times.
   QTest::qWait(5 * game::Window::kSettle.count());
   const int redraws = window.redraws() - before;
+  RecordProperty("redraws", redraws);
   EXPECT_GE(redraws, 1);
   EXPECT_LE(redraws, 20) << "100 changes, " << redraws << " redraws";
   EXPECT_EQ(PlayerValue("Food"), "100");
+}
+
+// A message box of the window's own redraw runs the event loop while it is
+// open, as a modal box does.
+class ModalBoxes final : public platform::PlatformWrapper {
+ public:
+  using PlatformWrapper::PlatformWrapper;
+  void MessageBox(const std::string& title, const std::string& text) override {
+    PlatformWrapper::MessageBox(title, text);
+    if (while_open) while_open();
+  }
+  std::function<void()> while_open;
+};
+
+TEST_F(WindowFollowTest, NoRedrawFollowsAChangeInTheMiddleOfTheWindowsOwn) {
+  // No databank for the means of travel: each first redraw tells it.
+  WriteDatabank("C:\\Korvan\\Horse.trv", {});
+  ModalBoxes boxes(platform());
+  databank::Store store(boxes);
+  game::StartupHooks hooks;
+  game::Window window(boxes, store, hooks);
+  int redraws_while_open = -1;
+  boxes.while_open = [&] {
+    if (redraws_while_open != -1) return;
+    const int redraws = window.redraws();
+    OtherProgramSets(kPlayer, "Food", "7");
+    QTest::qWait(5 * game::Window::kSettle.count());
+    redraws_while_open = window.redraws() - redraws;
+  };
+  window.Load();
+  EXPECT_EQ(redraws_while_open, 0);
+  EXPECT_EQ(window.redraws(), 1);
+  EXPECT_TRUE(AwaitWindow([&] { return Text(window, "lFood") == "7"; }));
+  EXPECT_EQ(interaction_.messages.size(), 1u);
 }
 
 TEST_F(WindowFollowTest, FollowingTurnedOffInTheLocatorRedrawsOnlyOnClicks) {
