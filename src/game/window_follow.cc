@@ -37,13 +37,21 @@ void Window::StartFollowing() {
 }
 
 void Window::StopFollowing() {
-  // The notifier goes before the descriptor it waits on.
-  delete heard_;
-  heard_ = nullptr;
-  delete settle_;
+  // The window may close from within a redraw that one of these started:
+  // they stop now and go once it has returned. The notifier stops before
+  // the descriptor it waits on is closed.
+  for (QTimer* timer : {settle_, pulse_}) {
+    if (timer == nullptr) continue;
+    timer->stop();
+    timer->deleteLater();
+  }
   settle_ = nullptr;
-  delete pulse_;
   pulse_ = nullptr;
+  if (heard_ != nullptr) {
+    heard_->setEnabled(false);
+    heard_->deleteLater();
+    heard_ = nullptr;
+  }
   watch_.reset();
   pending_ = {};
   owed_ = false;

@@ -78,10 +78,12 @@ void HostFileWatch::Watch(const std::vector<std::string>& paths) {
   std::set<int> kept;
   for (auto& [folder, entry] : next) {
     auto before = folders_.find(folder);
-    if (before != folders_.end() &&
-        (before->second.watch >= 0 || before->second.network)) {
-      entry.watch = before->second.watch;
-      entry.network = before->second.network;
+    if (before != folders_.end() && before->second.network) {
+      entry.network = true;
+    } else if (before != folders_.end() && before->second.watch >= 0) {
+      // Watched again, one call: the same folder keeps its number, and a
+      // drive's link pointed elsewhere since gets the folder it leads to now.
+      entry.watch = ::inotify_add_watch(inotify_, folder.c_str(), kChanges);
     } else {
       entry.watch = WatchFolder(folder, entry.network);
     }

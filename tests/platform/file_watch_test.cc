@@ -132,6 +132,22 @@ TEST_F(FileWatchTest, AFolderMovedAwayAndBackIsWatchedAgain) {
   EXPECT_EQ(watch->TakeHeard(), paths);
 }
 
+TEST_F(FileWatchTest, ADriveLinkPointedElsewhereIsFollowedAtTheNextWatch) {
+  Write("One/Korvan/Ann.plr", "Food=1\r\n");
+  Write("Two/Korvan/Ann.plr", "Food=2\r\n");
+  fs::create_directory_symlink(Host("One"), drives_root() + "/s");
+  auto watch = platform().NewFileWatch();
+  const std::vector<std::string> paths = {"S:\\Korvan\\Ann.plr"};
+  watch->Watch(paths);
+  fs::remove(drives_root() + "/s");
+  fs::create_directory_symlink(Host("Two"), drives_root() + "/s");
+  watch->Watch(paths);
+  Write("One/Korvan/Ann.plr", "Food=3\r\n");
+  EXPECT_TRUE(watch->TakeHeard().empty()) << "the old target is not heard";
+  Write("Two/Korvan/Ann.plr", "Food=4\r\n");
+  EXPECT_EQ(watch->TakeHeard(), paths);
+}
+
 TEST_F(FileWatchTest, WhatCannotBeHeardIsLeftToTheCaller) {
   // A share that is not mapped cannot even be found, and a missing folder
   // cannot be watched (a FUSE or network mount is not at hand on every test
