@@ -158,6 +158,19 @@ TEST_F(WindowFollowTest, ABurstOfChangesMakesAHandfulOfRedrawsNotOneEach) {
   EXPECT_EQ(PlayerValue("Food"), "100");
 }
 
+TEST_F(WindowFollowTest, TheWindowsOwnMoveMakesOneRedrawNotTwo) {
+  game::Window& window = OpenWindow();
+  for (const char* button : {"MoveRight", "MoveDown"}) {
+    const int redraws = window.redraws();
+    QTest::mouseClick(Control<QPushButton>(button), Qt::LeftButton);
+    EXPECT_EQ(window.redraws(), redraws + 1) << button;
+    // What the move wrote was heard; the redraw after it showed it already.
+    QTest::qWait(5 * game::Window::kSettle.count());
+    EXPECT_EQ(window.redraws(), redraws + 1) << button;
+  }
+  EXPECT_EQ(Text(window, "lMoves"), "2");
+}
+
 // A message box of the window's own redraw runs the event loop while it is
 // open, as a modal box does.
 class ModalBoxes final : public platform::PlatformWrapper {
