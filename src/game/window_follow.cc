@@ -25,13 +25,6 @@ void Window::StartFollowing() {
   pulse_ = new QTimer(this);
   pulse_->setSingleShot(true);
   connect(pulse_, &QTimer::timeout, this, &Window::LookOncePerPulse);
-  // The descriptor stays the same for the life of the watch; the event loop
-  // waits on it, so an idle window makes no calls of its own.
-  if (watch_->descriptor() >= 0) {
-    heard_ =
-        new QSocketNotifier(watch_->descriptor(), QSocketNotifier::Read, this);
-    connect(heard_, &QSocketNotifier::activated, this, &Window::Heard);
-  }
   // What the first redraw reads is watched before it reads it.
   WatchShown();
 }
@@ -71,6 +64,13 @@ void Window::WatchShown() {
       std::unique(shown.pictures.begin(), shown.pictures.end()),
       shown.pictures.end());
   watch_->Watch(shown);
+  // Once set, the descriptor stays the same for the life of the watch; the
+  // event loop waits on it, so an idle window makes no calls of its own.
+  if (heard_ == nullptr && watch_->descriptor() >= 0) {
+    heard_ =
+        new QSocketNotifier(watch_->descriptor(), QSocketNotifier::Read, this);
+    connect(heard_, &QSocketNotifier::activated, this, &Window::Heard);
+  }
   ArmPulse();
 }
 

@@ -23,8 +23,8 @@ class FileWatch {
   // that cannot be watched is unheard.
   virtual void Watch(const std::vector<std::string>& paths) = 0;
   // A descriptor that turns readable when a change may have been heard, for
-  // an event loop to wait on (never read it: call TakeHeard); -1 when
-  // nothing is heard. It stays the same for the life of the watch.
+  // an event loop to wait on (never read it: call TakeHeard); -1 while
+  // nothing is heard. Once set it stays the same for the life of the watch.
   virtual int descriptor() const = 0;
   // The watched paths (as given to Watch) whose change was heard since the
   // last call, each once; takes what the descriptor holds.

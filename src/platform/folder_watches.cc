@@ -30,6 +30,9 @@ void NoteForks() {
 constexpr std::uint32_t kChanges = IN_CREATE | IN_DELETE | IN_MOVED_FROM |
                                    IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF |
                                    IN_ONLYDIR;
+// Writes, and times set (a writer moves a file's time on after a write of
+// the same length).
+constexpr std::uint32_t kContentChanges = IN_MODIFY | IN_ATTRIB;
 
 }  // namespace
 
@@ -60,8 +63,10 @@ bool FolderWatches::Changes::Touches(int watch) const {
              given_back.end();
 }
 
-FolderWatches::FolderWatches(std::size_t most_watches)
-    : most_watches_(most_watches) {
+FolderWatches::FolderWatches(std::size_t most_watches, Events events)
+    : most_watches_(most_watches),
+      events_(events == Events::kNamesAndContent ? kChanges | kContentChanges
+                                                 : kChanges) {
   NoteForks();
 }
 
@@ -80,8 +85,7 @@ bool FolderWatches::Open() {
 int FolderWatches::Watch(const std::string& host_folder) {
   if (most_watches_ == 0 || forked.load() || !Open()) return -1;
   if (OnNetworkFileSystem(host_folder)) return -1;
-  const int watch =
-      ::inotify_add_watch(inotify_, host_folder.c_str(), kChanges);
+  const int watch = ::inotify_add_watch(inotify_, host_folder.c_str(), events_);
   if (watch < 0) return -1;
   const bool added = watches_.find(watch) == watches_.end();
   watches_[watch] = ++clock_;
@@ -92,6 +96,11 @@ int FolderWatches::Watch(const std::string& host_folder) {
 void FolderWatches::Use(int watch) {
   auto found = watches_.find(watch);
   if (found != watches_.end()) found->second = ++clock_;
+}
+
+void FolderWatches::Unwatch(int watch) {
+  if (watches_.erase(watch) == 0) return;
+  ::inotify_rm_watch(inotify_, watch);
 }
 
 void FolderWatches::GiveBackLeastRecentlyUsed() {
@@ -130,6 +139,8 @@ FolderWatches::Changes FolderWatches::TakeChanges() {
         continue;
       }
       if ((event->mask & IN_IGNORED) != 0) watches_.erase(event->wd);
+      changes.entries.push_back(
+          {event->wd, event->len > 0 ? std::string(event->name) : ""});
       if (std::find(changes.changed.begin(), changes.changed.end(),
                     event->wd) == changes.changed.end()) {
         changes.changed.push_back(event->wd);

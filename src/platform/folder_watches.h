@@ -23,6 +23,11 @@
 // At most `most_watches` folders are watched; watching one more gives back
 // the least recently used (Use marks a watch used), and TakeChanges names it
 // among `given_back`. Not safe for use by several threads at once.
+//
+// What counts as a change is chosen once: names made, removed or renamed in
+// the folder (what the path memo needs), or also any write or time set of a
+// file in it (what a watch of files' content needs, HostFileWatch); reads,
+// opens and locks never count.
 #ifndef KORVAN_PLATFORM_FOLDER_WATCHES_H_
 #define KORVAN_PLATFORM_FOLDER_WATCHES_H_
 
@@ -45,6 +50,8 @@ class FolderWatches {
   // limit of watches (often 8 192) is shared by all their programs.
   static constexpr std::size_t kMostWatches = 256;
 
+  enum class Events { kNames, kNamesAndContent };
+
   struct Changes {
     // Changes may have been missed (the kernel's queue overflowed) or the
     // watches stopped working (a child made by fork()): every watch counts
@@ -55,6 +62,14 @@ class FolderWatches {
     std::vector<int> changed;
     // Watches given back to stay within the bound.
     std::vector<int> given_back;
+    // What changed in the folders, by name as the folder lists it, one entry
+    // per event; an empty name is the folder itself (moved, removed, or its
+    // watch dropped).
+    struct Entry {
+      int watch = -1;
+      std::string name;
+    };
+    std::vector<Entry> entries;
 
     bool any() const {
       return everything || !changed.empty() || !given_back.empty();
@@ -63,7 +78,8 @@ class FolderWatches {
     bool Touches(int watch) const;
   };
 
-  explicit FolderWatches(std::size_t most_watches = kMostWatches);
+  explicit FolderWatches(std::size_t most_watches = kMostWatches,
+                         Events events = Events::kNames);
   FolderWatches(const FolderWatches&) = delete;
   FolderWatches& operator=(const FolderWatches&) = delete;
   ~FolderWatches();
@@ -74,6 +90,9 @@ class FolderWatches {
   int Watch(const std::string& host_folder);
   // Marks a watch used, so that it is given back last.
   void Use(int watch);
+  // Gives a watch back that is no longer needed (the user's watches are
+  // shared by all their programs).
+  void Unwatch(int watch);
   // What the kernel reported since the last call, and the watches given
   // back meanwhile. One system call when nothing happened.
   Changes TakeChanges();
@@ -88,6 +107,7 @@ class FolderWatches {
   void GiveBackLeastRecentlyUsed();
 
   std::size_t most_watches_;
+  std::uint32_t events_;
   int inotify_ = -1;
   bool failed_ = false;  // inotify could not be set up: nothing is watched
   std::uint64_t clock_ = 0;

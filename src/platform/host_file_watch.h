@@ -1,4 +1,5 @@
-// The host's FileWatch: inotify watches on the folders of the watched files.
+// The host's FileWatch: folder watches (folder_watches.h) on the folders of
+// the watched files, hearing content changes too.
 //
 // A folder is watched rather than each file: the store replaces a databank
 // by renaming a new file over it, which ends a watch on the old file, while
@@ -7,15 +8,11 @@
 // ASCII letters folded and the other bytes left out: a file found case-blind
 // is heard under any case, and a wider match only costs the caller a look.
 //
-// The kernel facility is the one the path memo uses (path_memo.h), on a
-// descriptor of its own: the memo's descriptor raises a signal at every
-// event and forgets all its watched entries at any, so sharing it would make
-// every write of a watched file cost the memo its entries, and an event loop
-// waits on a descriptor that nobody else reads. This one raises no signal.
-//
-// Folders on a network file system (and any FUSE mount, whose files may be
-// changed where this kernel does not see it) are not watched: their files
-// are unheard, as are files whose folder is missing or cannot be watched.
+// The watches are the path memo's kind (inotify read without signals) in a
+// set of their own, whose descriptor the caller's event loop waits on.
+// Folders that FolderWatches refuses (network file systems and FUSE mounts,
+// whose files change where this kernel does not see it; missing folders; no
+// watches left) leave their files unheard.
 #ifndef KORVAN_PLATFORM_HOST_FILE_WATCH_H_
 #define KORVAN_PLATFORM_HOST_FILE_WATCH_H_
 
@@ -26,6 +23,7 @@
 #include <vector>
 
 #include "platform/file_watch.h"
+#include "platform/folder_watches.h"
 
 namespace platform {
 
@@ -34,12 +32,9 @@ class HostFileWatch final : public FileWatch {
   // `to_host` gives the host path of a Windows-form path (it may throw).
   explicit HostFileWatch(
       std::function<std::string(const std::string&)> to_host);
-  ~HostFileWatch() override;
-  HostFileWatch(const HostFileWatch&) = delete;
-  HostFileWatch& operator=(const HostFileWatch&) = delete;
 
   void Watch(const std::vector<std::string>& paths) override;
-  int descriptor() const override { return inotify_; }
+  int descriptor() const override { return watches_.descriptor(); }
   std::vector<std::string> TakeHeard() override;
   const std::vector<std::string>& unheard() const override { return unheard_; }
 
@@ -49,21 +44,16 @@ class HostFileWatch final : public FileWatch {
  private:
   struct Folder {
     int watch = -1;  // -1: not heard
-    // On a file system whose changes are not heard: not tried again.
-    bool network = false;
     // Match key of a file's name -> the paths given for it.
     std::unordered_multimap<std::string, std::string> files;
   };
 
-  // Watches a host folder; -1 when it cannot be heard, with `network` set
-  // when it never can be.
-  int WatchFolder(const std::string& host_folder, bool& network);
-  void Unwatch(int watch);
-  // Every path of the folders under `watch` (all when -1) counts as changed.
-  void AllChanged(int watch, std::vector<std::string>& changed);
+  // Every path of the folders under `watch` (of all when -1) counts as
+  // changed.
+  void AllChanged(int watch, std::vector<std::string>& changed) const;
 
   std::function<std::string(const std::string&)> to_host_;
-  int inotify_ = -1;
+  FolderWatches watches_;
   std::map<std::string, Folder> folders_;  // by host folder
   std::vector<std::string> unheard_;
 };

@@ -90,7 +90,7 @@ class HostPlatform final : public Platform {
   std::unique_ptr<OpenFile> LinkOrCopy(OpenFile& file,
                                        const std::string& to) override;
   bool InUse(const std::string& path) override;
-  // Watches through inotify (host_file_watch.h), one descriptor a watch.
+  // Folder watches of its own for each (host_file_watch.h).
   std::unique_ptr<FileWatch> NewFileWatch() override;
   FileNumbers& file_numbers() override { return file_numbers_; }
   ClockReading Now() override;
