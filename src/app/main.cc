@@ -90,7 +90,12 @@ int main(int argc, char** argv) {
     interaction.SetOwner(&window);
     app::CloseOnSignals close_on_signals(&window);
     QObject::connect(&window, &game::Window::Unloaded, &application,
-                     [] { QCoreApplication::exit(0); });
+                     [&interaction] {
+                       // A databank wait under way ends now, not at its
+                       // bound: the program is ending.
+                       interaction.WindowClosed();
+                       QCoreApplication::exit(0);
+                     });
 
     window.Load();
     if (screenshot) {

@@ -30,4 +30,11 @@ void QtInteraction::ProcessPendingEvents() {
   QCoreApplication::processEvents();
 }
 
+bool QtInteraction::WhileWaiting() {
+  if (!window_closed_) {
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  }
+  return !window_closed_;
+}
+
 }  // namespace app

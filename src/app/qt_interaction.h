@@ -22,10 +22,17 @@ class QtInteraction final : public platform::Interaction {
 
   void MessageBox(const std::string& title, const std::string& text) override;
   void ProcessPendingEvents() override;
+  // While a databank is locked by another program: the events that may end
+  // the program (the session-end signals' pipe, the window manager's close),
+  // not the player's input; false once the window has closed.
+  bool WhileWaiting() override;
+  // The window has closed: every wait from now on is given up.
+  void WindowClosed() { window_closed_ = true; }
 
  private:
   bool headless_;
   QWidget* owner_ = nullptr;
+  bool window_closed_ = false;
 };
 
 }  // namespace app

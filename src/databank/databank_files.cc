@@ -1,4 +1,5 @@
 // Creating and deleting databanks, and finding a free numbered name.
+#include <cerrno>
 #include <ctime>
 
 #include "databank/record_lines.h"
@@ -88,7 +89,17 @@ void Records::DeleteDatabank(const std::string& databank) {
   const std::string path = store_.ResolveDatabankPath(databank);
   platform::Platform& platform = store_.platform();
   // An empty path or one ending in "\" names a directory: nothing to delete.
-  if (!DatabankFileExists(platform, path)) return;
+  if (path.empty() || text::EndsWith(path, "\\")) return;
+  const platform::FileStatus status = platform.Stat(path);
+  if (!status.exists) return;
+  // Only a databank is deleted as one: a folder, pipe or device is never
+  // reported deleted when nothing was.
+  if (status.is_directory) {
+    throw platform::ErrnoError("cannot delete", path, EISDIR);
+  }
+  if (status.is_special) {
+    throw platform::Error("cannot delete", path, "not a regular file");
+  }
   {
     // The test of "Unreal delete" and the deletion are one step for every
     // other writer; one waiting for the file finds it gone and starts anew.

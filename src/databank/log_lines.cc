@@ -80,4 +80,8 @@ std::string SwapAllocated(const std::string& name, const std::string& swap) {
   return "Database [" + name + "] ==>> allocated swap [" + swap + "]";
 }
 
+std::string Busy(const std::string& reason) {
+  return "!!! Databank busy: " + reason;
+}
+
 }  // namespace databank::log_lines

@@ -50,6 +50,10 @@ std::string SwapTimeout(const std::string& swap);
 std::string SwapKept(const std::string& swap, const std::string& aside);
 std::string SwapAllocated(const std::string& name, const std::string& swap);
 
+// A read or write that gave up waiting for another program's lock; `reason`
+// names the databank and the holder.
+std::string Busy(const std::string& reason);
+
 }  // namespace databank::log_lines
 
 #endif  // KORVAN_DATABANK_LOG_LINES_H_

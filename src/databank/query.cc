@@ -16,6 +16,11 @@ std::string Store::Query(const std::string& databank, const std::string& key) {
                                 : ResolvedPath(databank);
   platform::FileStatus status;
   if (!path.empty() && path.back() != '\\') status = platform_.Stat(path);
+  if (status.is_directory || status.is_special) {
+    // Only a databank is answered as one: a folder, pipe or device gives
+    // the error a write to it gives.
+    OpenLocked(path, platform::LockMode::kShared, false);
+  }
   if (!IsFile(status)) {
     if (log_on_) {
       WriteDatabankLog(

@@ -153,16 +153,30 @@ bool Store::Inscribe(platform::OpenFile& file, const FoundEntry& line,
   if (static_cast<std::int64_t>(old.size()) != room) return false;
   ForgetParsedCopy(file.path());
   std::int64_t written = 0;
-  for (std::int64_t i = 0; i < room;) {
-    if (old[i] == value[i]) {
-      ++i;
-      continue;
+  try {
+    for (std::int64_t i = 0; i < room;) {
+      if (old[i] == value[i]) {
+        ++i;
+        continue;
+      }
+      std::int64_t run_end = i;
+      while (run_end < room && old[run_end] != value[run_end]) ++run_end;
+      file.Write(start + i, value.substr(i, run_end - i));
+      written += run_end - i;
+      i = run_end;
     }
-    std::int64_t run_end = i;
-    while (run_end < room && old[run_end] != value[run_end]) ++run_end;
-    file.Write(start + i, value.substr(i, run_end - i));
-    written += run_end - i;
-    i = run_end;
+  } catch (const platform::Error& error) {
+    // A write that failed part-way (a full disk, an I/O error) may have left
+    // some of its bytes, or an earlier run: the old value goes back, under
+    // the hold, before anyone reads the line.
+    try {
+      file.Write(start, old);
+    } catch (const platform::Error& again) {
+      throw platform::Error(
+          std::string(error.what()) +
+          "; and the old value could not be put back: " + again.what());
+    }
+    throw;
   }
   report.bytes_inscribed = written;
   return true;

@@ -183,6 +183,12 @@ class Store {
     int depth = 0;
   };
   static bool IsFile(const platform::FileStatus& status);
+  // The platform's OpenLocked; a lock that stayed with another program past
+  // the platform's bound is logged (with logging on) before its error goes
+  // up.
+  std::unique_ptr<platform::OpenFile> OpenLocked(const std::string& path,
+                                                 platform::LockMode mode,
+                                                 bool create);
   HeldFile* FindHeld(const std::string& path);
   // ResolveDatabankPath through the memo, as the memo's own text (valid
   // until a name other than `name` is resolved); only while caching is on.

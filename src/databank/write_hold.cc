@@ -19,7 +19,7 @@ Store::WriteHold::WriteHold(Store& store, const std::string& path, bool create)
     return;
   }
   std::unique_ptr<platform::OpenFile> file =
-      store_.platform_.OpenLocked(path, platform::LockMode::kExclusive, create);
+      store_.OpenLocked(path, platform::LockMode::kExclusive, create);
   if (file == nullptr) return;
   // A staging file left by a writer that died is of no use to anyone; with
   // the lock held, no live writer of this databank can be using it.
@@ -45,6 +45,18 @@ Store::WriteHold::~WriteHold() {
 platform::OpenFile* Store::WriteHold::file() {
   HeldFile* held = holding_ ? store_.FindHeld(path_) : nullptr;
   return held == nullptr ? nullptr : held->file.get();
+}
+
+std::unique_ptr<platform::OpenFile> Store::OpenLocked(const std::string& path,
+                                                      platform::LockMode mode,
+                                                      bool create) {
+  try {
+    return platform_.OpenLocked(path, mode, create);
+  } catch (const platform::Error& error) {
+    if (error.busy() && log_on_)
+      WriteDatabankLog(log_lines::Busy(error.what()));
+    throw;
+  }
 }
 
 Store::HeldFile* Store::FindHeld(const std::string& path) {
@@ -78,7 +90,7 @@ bool Store::ReadDatabank(const std::string& path,
     return true;
   }
   std::unique_ptr<platform::OpenFile> file =
-      platform_.OpenLocked(path, platform::LockMode::kShared, false);
+      OpenLocked(path, platform::LockMode::kShared, false);
   if (file == nullptr) return false;
   DatabankLines lines = LinesOf(*file, path, file->Status());
   read(lines);

@@ -249,6 +249,9 @@ void Window::Guarded(const char* action, const std::function<void()>& work) {
   try {
     work();
     return;
+  } catch (const platform::WaitGivenUp&) {
+    // The window closed while the work waited for a databank: no one is
+    // left to tell.
   } catch (const std::exception& error) {
     Tell(heading + "\n\n" + error.what());
   } catch (...) {

@@ -26,10 +26,25 @@ class Error : public std::runtime_error {
     already_exists_ = true;
     return *this;
   }
+  // Whether the failure was that another program held the file locked for
+  // longer than the platform waits (nothing was read or written).
+  bool busy() const { return busy_; }
+  Error& SetBusy() {
+    busy_ = true;
+    return *this;
+  }
 
  private:
   std::string path_;
   bool already_exists_ = false;
+  bool busy_ = false;
+};
+
+// A wait given up because the program is closing (its window closed while
+// it waited): nothing was read or written, and no one is left to tell.
+class WaitGivenUp : public Error {
+ public:
+  using Error::Error;
 };
 
 // Builds an Error from an errno value, in one place for the whole layer.

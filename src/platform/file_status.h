@@ -28,6 +28,8 @@ struct FileIdentity {
 struct FileStatus {
   bool exists = false;        // something (file or folder) stands there
   bool is_directory = false;  // ... and it is a folder
+  bool is_special = false;    // ... and it is neither file nor folder (a
+                              // pipe, a device, a socket)
   std::int64_t length = 0;
   std::int64_t modified_seconds = 0;  // whole seconds since the epoch
   FileIdentity identity;

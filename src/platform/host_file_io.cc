@@ -7,6 +7,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
+#include <memory>
+#include <system_error>
 #include <utility>
 
 #include "platform/error.h"
@@ -17,7 +20,19 @@ namespace {
 
 constexpr std::size_t kChunk = 1 << 16;
 
+ssize_t SystemWrite(int fd, const void* data, std::size_t count,
+                    std::int64_t offset, bool at_offset) {
+  return at_offset ? ::pwrite(fd, data, count, offset)
+                   : ::write(fd, data, count);
+}
+
+WriteCall write_call = &SystemWrite;
+
 }  // namespace
+
+void SetWriteCall(WriteCall call) {
+  write_call = call == nullptr ? &SystemWrite : call;
+}
 
 Descriptor::~Descriptor() {
   if (fd_ >= 0) ::close(fd_);
@@ -62,16 +77,43 @@ void WriteFully(int fd, const std::string& bytes, std::int64_t offset,
                 bool at_offset, const std::string& windows) {
   std::size_t done = 0;
   while (done < bytes.size()) {
-    ssize_t n = at_offset
-                    ? ::pwrite(fd, bytes.data() + done, bytes.size() - done,
-                               offset + done)
-                    : ::write(fd, bytes.data() + done, bytes.size() - done);
+    ssize_t n = write_call(fd, bytes.data() + done, bytes.size() - done,
+                           offset + static_cast<std::int64_t>(done), at_offset);
     if (n < 0) {
       if (errno == EINTR) continue;
       throw ErrnoError("cannot write", windows, errno);
     }
     done += static_cast<std::size_t>(n);
   }
+}
+
+void AppendOrCutBack(int fd, const std::string& bytes, std::int64_t length,
+                     const std::string& windows) {
+  try {
+    WriteFully(fd, bytes, length, true, windows);
+  } catch (const Error& error) {
+    int put_back = 0;
+    while (::ftruncate(fd, length) != 0) {
+      if (errno != EINTR) {
+        put_back = errno;
+        break;
+      }
+    }
+    if (put_back == 0) throw;
+    Error both(std::string(error.what()) +
+               "; and the part written before the failure could not be "
+               "taken back: " +
+               std::system_category().message(put_back));
+    throw both;
+  }
+}
+
+std::string LineEndBefore(int fd, std::int64_t length,
+                          const std::string& windows) {
+  if (length <= 0) return "";
+  const std::string last = ReadFully(fd, length - 1, 1, windows);
+  if (last == "\n" || last.empty()) return "";
+  return last == "\r" ? "\n" : "\r\n";
 }
 
 std::string ReadFully(int fd, std::int64_t offset, std::int64_t count,
@@ -105,6 +147,7 @@ FileStatus StatusOf(const struct stat& st) {
   FileStatus status;
   status.exists = true;
   status.is_directory = S_ISDIR(st.st_mode);
+  status.is_special = !S_ISDIR(st.st_mode) && !S_ISREG(st.st_mode);
   status.length = st.st_size;
   status.modified_seconds = st.st_mtim.tv_sec;
   status.identity.device = st.st_dev;
@@ -151,19 +194,20 @@ void HeldLocks::Remove(const struct stat& file, LockMode mode) {
   }
 }
 
-int LockWhole(int fd, LockMode mode) {
+int TryLockWhole(int fd, LockMode mode) {
   struct flock lock = {};
   lock.l_type = mode == LockMode::kExclusive ? F_WRLCK : F_RDLCK;
   lock.l_whence = SEEK_SET;
   lock.l_start = 0;
   lock.l_len = 0;  // to the end, however far the file grows
-  int command = F_OFD_SETLKW;
+  int command = F_OFD_SETLK;
   while (::fcntl(fd, command, &lock) != 0) {
     if (errno == EINTR) continue;
+    if (errno == EAGAIN || errno == EACCES) return EAGAIN;
     // A file system without locks of open files takes the classic record
     // locks of the process, which its servers forward the same way.
-    if (errno == EINVAL && command == F_OFD_SETLKW) {
-      command = F_SETLKW;
+    if (errno == EINVAL && command == F_OFD_SETLK) {
+      command = F_SETLK;
       continue;
     }
     return errno;
@@ -182,6 +226,21 @@ bool LockedByOther(int fd) {
     if (::fcntl(fd, F_GETLK, &lock) != 0) return false;
   }
   return lock.l_type != F_UNLCK;
+}
+
+std::string FinalTarget(const std::string& host_path,
+                        const std::string& windows) {
+  std::unique_ptr<char, decltype(&std::free)> target(
+      ::realpath(host_path.c_str(), nullptr), &std::free);
+  if (target != nullptr) return target.get();
+  const int error = errno;
+  if (!IsMissing(error)) throw ErrnoError("cannot open", windows, error);
+  char link[4096];
+  const ssize_t length = ::readlink(host_path.c_str(), link, sizeof link);
+  throw Error("cannot open", windows,
+              "a symbolic link to " +
+                  (length > 0 ? std::string(link, length) : "a file") +
+                  ", which does not exist");
 }
 
 bool StillAtPath(int fd, const std::string& host_path) {

@@ -5,6 +5,7 @@
 #define KORVAN_PLATFORM_HOST_FILE_IO_H_
 
 #include <sys/stat.h>
+#include <sys/types.h>
 
 #include <cstdint>
 #include <optional>
@@ -45,6 +46,28 @@ Descriptor OpenRegular(const std::string& host_path, const std::string& windows,
 void WriteFully(int fd, const std::string& bytes, std::int64_t offset,
                 bool at_offset, const std::string& windows);
 
+// The one system call through which every write of the host platform's
+// files goes (pwrite at `offset`, or write at the file's position). A test
+// replaces it to make the disk full at a chosen call, short writes
+// included; nullptr puts the system's back.
+using WriteCall = ssize_t (*)(int fd, const void* data, std::size_t count,
+                              std::int64_t offset, bool at_offset);
+void SetWriteCall(WriteCall call);
+
+// Writes `bytes` at the end of the file, which is `length` bytes long (the
+// caller holds the lock that keeps it so). A write that fails part-way (a
+// full disk, the file size limit, an I/O error) cuts the file back to
+// `length` before the error goes up, so that the file is as it was; when
+// that fails as well, the error says so.
+void AppendOrCutBack(int fd, const std::string& bytes, std::int64_t length,
+                     const std::string& windows);
+
+// What must go before an append to a file of `length` bytes so that it
+// starts a line of its own: nothing after a line end, "\n" after a CR,
+// CR LF after anything else (a line that a writer could not finish).
+std::string LineEndBefore(int fd, std::int64_t length,
+                          const std::string& windows);
+
 // Reads from `offset` to the end, or `count` bytes when not negative.
 // `expected` sizes the buffer for a whole file.
 std::string ReadFully(int fd, std::int64_t offset, std::int64_t count,
@@ -78,13 +101,26 @@ class HeldLocks {
   std::vector<Held> held_;
 };
 
-// Takes an open file description lock on the whole file, waiting for
-// conflicting ones. Gives the error number when the file system refuses
-// locks, 0 once the lock is held.
-int LockWhole(int fd, LockMode mode);
+// One attempt at an open file description lock on the whole file, without
+// waiting: 0 once the lock is held, EAGAIN while another open file holds a
+// conflicting one, else the error number of a file system that refuses
+// locks. HostPlatform::LockUntilDeadline is the one wait for it.
+int TryLockWhole(int fd, LockMode mode);
+// Who holds a lock on the open file, in words for a message: "process 1234
+// (veq)" when a process of this machine holds it and the host shows which,
+// "another computer" when no process of this machine holds a lock on it (a
+// network file system's other clients), else "another program".
+std::string LockHolder(int fd);
 // Whether another open file (of any process, or any computer on a network
 // file system) holds a lock on the file.
 bool LockedByOther(int fd);
+
+// The file the symbolic link at `host_path` leads to, links followed to the
+// end (a relative one from its own folder); throws an Error naming
+// `windows` when it leads to nothing: a dangling link is never taken for a
+// missing file that could be created in its place.
+std::string FinalTarget(const std::string& host_path,
+                        const std::string& windows);
 
 // Whether the open file is still the one at `host_path`.
 bool StillAtPath(int fd, const std::string& host_path);

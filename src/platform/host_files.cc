@@ -109,7 +109,9 @@ std::string HostPlatform::ReadAll(const std::string& path) {
                               "cannot open", &st);
   // Waits for writes in progress, so that whole writes are read. A file
   // system without locks is read without them.
-  if (!held_locks_.Find(st)) LockWhole(fd.get(), LockMode::kShared);
+  if (!held_locks_.Find(st)) {
+    LockUntilDeadline(fd.get(), LockMode::kShared, file.windows);
+  }
   return ReadFully(fd.get(), 0, -1, file.windows, st.st_size);
 }
 
@@ -124,14 +126,24 @@ void HostPlatform::Append(const std::string& path, const std::string& bytes) {
     struct stat st;
     Descriptor fd =
         OpenRegular(file.host.host_path, file.windows,
-                    O_WRONLY | O_APPEND | O_CREAT, "cannot open", &st);
+                    O_RDWR | O_APPEND | O_CREAT, "cannot open", &st);
     if (!held_locks_.Find(st)) {
-      LockWhole(fd.get(), LockMode::kExclusive);
+      LockUntilDeadline(fd.get(), LockMode::kExclusive, file.windows);
       if (attempt < kAttempts && !StillAtPath(fd.get(), file.host.host_path)) {
         continue;
       }
     }
-    WriteFully(fd.get(), bytes, 0, false, file.windows);
+    if (!bytes.empty()) {
+      // Under the lock the length stays: a failed write is cut back to it,
+      // and a line that a writer killed mid-write left unfinished is ended
+      // first, so that this one never joins it.
+      if (::fstat(fd.get(), &st) != 0) {
+        throw ErrnoError("cannot read the status of", file.windows, errno);
+      }
+      AppendOrCutBack(fd.get(),
+                      LineEndBefore(fd.get(), st.st_size, file.windows) + bytes,
+                      st.st_size, file.windows);
+    }
     CloseWritten(fd, file.windows);
     return;
   }

@@ -60,7 +60,7 @@ class HostOpenFile final : public OpenFile {
   }
 
   void Append(const std::string& bytes) override {
-    WriteFully(fd_.get(), bytes, Status().length, true, windows_);
+    AppendOrCutBack(fd_.get(), bytes, Status().length, windows_);
   }
 
   void SetModified(std::int64_t modified_ns) override {
@@ -143,21 +143,27 @@ std::unique_ptr<OpenFile> HostPlatform::OpenLocked(const std::string& path,
   for (int attempt = 1;; ++attempt) {
     Resolved file = Resolve(path);
     if (!file.host.found && !create) return nullptr;
+    // The open file names the file the path leads to: a symbolic link's
+    // final target, so that a rewrite puts its new version there.
+    std::string target = file.host.host_path;
     struct stat st;
     Descriptor fd;
     try {
-      fd = OpenRegular(file.host.host_path, file.windows,
-                       access | (create ? O_CREAT : 0), "cannot open", &st);
+      fd = OpenRegular(target, file.windows,
+                       access | (create ? O_CREAT : 0) | O_NOFOLLOW,
+                       "cannot open", &st);
     } catch (const Error&) {
-      // Without `create`, only a regular file is wanted: one that is gone
-      // since it was found, or a folder, is none.
       struct stat now;
-      if (!create && (::stat(file.host.host_path.c_str(), &now) != 0
-                          ? IsMissing(errno)
-                          : !S_ISREG(now.st_mode))) {
-        return nullptr;
+      const bool exists = ::lstat(target.c_str(), &now) == 0;
+      if (exists && S_ISLNK(now.st_mode)) {
+        // The target exists once FinalTarget gives it: never created here.
+        target = FinalTarget(target, file.windows);
+        fd = OpenRegular(target, file.windows, access, "cannot open", &st);
+      } else if (!create && !exists && IsMissing(errno)) {
+        return nullptr;  // gone since it was found
+      } else {
+        throw;  // a folder, a pipe, a device: never a databank
       }
-      throw;
     }
     std::optional<LockMode> held = held_locks_.Find(st);
     if (held) {
@@ -165,16 +171,15 @@ std::unique_ptr<OpenFile> HostPlatform::OpenLocked(const std::string& path,
         throw std::logic_error("a write lock on " + file.windows +
                                " while this process reads it");
       }
-      return std::make_unique<HostOpenFile>(std::move(fd), file.host.host_path,
-                                            file.windows, nullptr, st, mode);
+      return std::make_unique<HostOpenFile>(std::move(fd), target, file.windows,
+                                            nullptr, st, mode);
     }
-    if (int error = LockWhole(fd.get(), mode)) {
+    if (int error = LockUntilDeadline(fd.get(), mode, file.windows)) {
       throw ErrnoError("cannot lock", file.windows, error);
     }
     if (attempt == kAttempts || StillAtPath(fd.get(), file.host.host_path)) {
-      return std::make_unique<HostOpenFile>(std::move(fd), file.host.host_path,
-                                            file.windows, &held_locks_, st,
-                                            mode);
+      return std::make_unique<HostOpenFile>(std::move(fd), target, file.windows,
+                                            &held_locks_, st, mode);
     }
   }
 }
@@ -200,7 +205,7 @@ std::unique_ptr<OpenFile> HostPlatform::CreateBeside(OpenFile& beside,
     // Only the owner's own rights are at stake: go on.
   }
   ::fchmod(fd.get(), original.st_mode & 07777);
-  if (int error = LockWhole(fd.get(), LockMode::kExclusive)) {
+  if (int error = LockUntilDeadline(fd.get(), LockMode::kExclusive, windows)) {
     ::unlink(host_path.c_str());
     throw ErrnoError("cannot lock", windows, error);
   }
@@ -254,7 +259,8 @@ std::unique_ptr<OpenFile> HostPlatform::LinkOrCopy(OpenFile& file,
   Descriptor fd = OpenRegular(to_host, target.windows,
                               O_RDWR | O_CREAT | O_EXCL, "cannot create", &st);
   try {
-    if (int lock_error = LockWhole(fd.get(), LockMode::kExclusive)) {
+    if (int lock_error =
+            LockUntilDeadline(fd.get(), LockMode::kExclusive, target.windows)) {
       throw ErrnoError("cannot lock", target.windows, lock_error);
     }
     CopyContent(host.fd(), fd.get(), host.path(), target.windows);

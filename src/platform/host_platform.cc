@@ -85,6 +85,7 @@ HostPlatform::HostPlatform(HostOptions options)
       clock_(options.clock),
       memo_(options.watch_folders &&
             LookUp(environment_, "VEQ_WATCH_FOLDERS") != "0") {
+  lock_wait_ = options.lock_wait;
   if (clock_ == nullptr) {
     system_clock_ = std::make_unique<SystemClock>();
     clock_ = system_clock_.get();

@@ -43,6 +43,12 @@ class Interaction {
   virtual void MessageBox(const std::string& title,
                           const std::string& text) = 0;
   virtual void ProcessPendingEvents() = 0;
+  // Called between the attempts of a wait for a lock that another program
+  // holds: handles the events that may end the program (a session-end
+  // signal, the window manager's close), not the player's input, which
+  // would start other work inside the waiting one. False gives the wait up
+  // (the window has closed).
+  virtual bool WhileWaiting() { return true; }
 };
 
 struct HostOptions {
@@ -61,7 +67,15 @@ struct HostOptions {
   // checks that the folders searched have not changed. The variable
   // VEQ_WATCH_FOLDERS=0 turns the watches off too.
   bool watch_folders = true;
+  // How long a lock that another program holds is waited for before the
+  // operation gives up with an error naming the file and the holder;
+  // nullopt: $VEQ_LOCK_WAIT in seconds, else kDefaultLockWait.
+  std::optional<std::chrono::milliseconds> lock_wait;
 };
+
+// The wait for another program's lock when nothing else is set: the
+// platform's 7 seconds, as for a swap file no one removes.
+inline constexpr std::chrono::milliseconds kDefaultLockWait{7000};
 
 class HostPlatform final : public Platform {
  public:
@@ -156,6 +170,15 @@ class HostPlatform final : public Platform {
   std::vector<std::string> FoldersOnTheWay(const WindowsPath& parsed,
                                            const std::string& resolved) const;
   WindowsPath Parse(const std::string& windows_path);
+  // Locks the whole open file `fd` (of the file `windows`), the one wait
+  // for a lock of the platform: non-blocking attempts with growing sleeps
+  // until the lock wait's deadline, the interaction's WhileWaiting between
+  // them. Gives 0 once the lock is held and the error number of a file
+  // system that refuses locks; throws a busy() platform::Error naming the
+  // file and the holder at the deadline, and an Error when the interaction
+  // gave the wait up (host_lock_wait.cc).
+  int LockUntilDeadline(int fd, LockMode mode, const std::string& windows);
+  std::chrono::milliseconds LockWaitBound();
   std::string RawEnvironment(const std::string& name) const;
 
   std::optional<std::map<std::string, std::string>> environment_;
@@ -164,6 +187,7 @@ class HostPlatform final : public Platform {
   std::unique_ptr<Clock> system_clock_;
   Clock* clock_;
   Interaction* interaction_ = nullptr;
+  std::optional<std::chrono::milliseconds> lock_wait_;
   FileNumbers file_numbers_;
   // Every open file that holds a lock registers here until it closes; open
   // files must not outlive the platform.

@@ -36,7 +36,10 @@ class OpenFile {
   virtual std::string Read(std::int64_t offset, std::int64_t count) = 0;
   // Overwrites bytes at `offset` (0-based).
   virtual void Write(std::int64_t offset, const std::string& bytes) = 0;
-  // Writes bytes at the file's end.
+  // Writes bytes at the file's end; a write that fails part-way is cut back,
+  // so the file is as it was. (An in-place Write that fails may leave part
+  // of its bytes: its caller, which read what it overwrites, puts them
+  // back.)
   virtual void Append(const std::string& bytes) = 0;
   // Sets the modification time, in nanoseconds since the epoch.
   virtual void SetModified(std::int64_t modified_ns) = 0;

@@ -40,7 +40,11 @@ class Platform {
   virtual std::optional<std::string> ListedName(const std::string& path) = 0;
   // Whole content of a regular file.
   virtual std::string ReadAll(const std::string& path) = 0;
-  // Appends bytes, creating the file when missing (its folder must exist).
+  // Appends bytes, creating the file when missing (its folder must exist),
+  // under an exclusive lock. They start a line of their own: after a last
+  // line without its line end (a writer that died mid-line left it) CR LF
+  // goes first. A write that fails part-way is cut back, so the file is as
+  // it was.
   virtual void Append(const std::string& path, const std::string& bytes) = 0;
   // Creates or truncates the file and writes `bytes`.
   virtual void WriteAll(const std::string& path, const std::string& bytes) = 0;
@@ -63,10 +67,15 @@ class Platform {
 
   // --- Files held open under a lock (see open_file.h) ----------------------
   // Opens the regular file at `path` and locks it, waiting while another
-  // open file holds a conflicting lock. Once the lock is granted it checks
-  // that the file still stands at `path` (a rename may have put another one
-  // there meanwhile) and opens the path again when not. Without `create` a
-  // missing file gives nullptr; with it a missing file is created empty.
+  // open file holds a conflicting lock, for a bounded time (HostOptions
+  // lock_wait): then a busy() Error names the file and its holder. Once the
+  // lock is granted it checks that the file still stands at `path` (a
+  // rename may have put another one there meanwhile) and opens the path
+  // again when not. Without `create` a missing file gives nullptr; with it
+  // a missing file is created empty. A folder, pipe or device at `path` is
+  // an error either way. A symbolic link gives the file it leads to (its
+  // final target, where CreateBeside and Replace then work); one that leads
+  // to nothing is an error, never created.
   // A file this process already holds locked is given without a second lock,
   // so that nested opens never wait for their own process.
   virtual std::unique_ptr<OpenFile> OpenLocked(const std::string& path,

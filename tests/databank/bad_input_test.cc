@@ -87,14 +87,29 @@ TEST_F(BadInputTest, WhatCannotBeWrittenIsAnErrorNamingThePath) {
   const char* names[] = {"C:\\Game\\Folder", "C:\\Nowhere\\Bank"};
   for (const char* name : names) {
     SCOPED_TRACE(name);
-    EXPECT_EQ(store().Query(name, "Key"), "");
+    std::string set_error;
     try {
       SetValue(name, "Key", "1");
       ADD_FAILURE() << "no error";
     } catch (const platform::Error& error) {
-      EXPECT_THAT(error.what(), HasSubstr(name));
+      set_error = error.what();
+      EXPECT_THAT(set_error, HasSubstr(name));
     }
-    store().RemoveEntry(name, "Key");  // nothing to remove
+    const bool folder = name == std::string("C:\\Game\\Folder");
+    if (!folder) {
+      EXPECT_EQ(store().Query(name, "Key"), "");
+      store().RemoveEntry(name, "Key");  // nothing to remove
+      continue;
+    }
+    // A folder is no databank: reading it or removing from it is the
+    // error that writing to it is.
+    try {
+      store().Query(name, "Key");
+      ADD_FAILURE() << "Query answered a folder";
+    } catch (const platform::Error& error) {
+      EXPECT_EQ(error.what(), set_error);
+    }
+    EXPECT_THROW(store().RemoveEntry(name, "Key"), platform::Error);
   }
   EXPECT_FALSE(FileExists("C:\\Nowhere\\Bank"));
   EXPECT_TRUE(platform().ListFolder(kTemp).empty());

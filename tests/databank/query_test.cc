@@ -48,14 +48,15 @@ TEST_F(QueryTest, ShowsTheNumberOfTheFileItOpened) {
 TEST_F(QueryTest, MissingDatabanksAreLoggedWithoutFileNumber) {
   MakeFolder("C:\\Program\\Folder");
   StartLog();
-  for (const char* name : {"Nothing", "Folder", "Ends in\\", "C:\\Gone\\X"}) {
+  for (const char* name : {"Nothing", "Ends in\\", "C:\\Gone\\X"}) {
     EXPECT_EQ(store().Query(name, "Key"), "") << name;
   }
+  // A folder is not a missing databank but no databank at all: an error.
+  EXPECT_THROW(store().Query("Folder", "Key"), platform::Error);
   EXPECT_THAT(
       LogTexts(),
       ElementsAre(
           "Database Nothing serial  Query [Key] ==>> DATABANK NOT FOUND!!",
-          "Database Folder serial  Query [Key] ==>> DATABANK NOT FOUND!!",
           "Database Ends in\\ serial  Query [Key] ==>> DATABANK NOT "
           "FOUND!!",
           "Database C:\\Gone\\X serial  Query [Key] ==>> DATABANK NOT "

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,7 +17,9 @@
 #include <thread>
 #include <vector>
 
+#include "child_process.h"
 #include "game_fixture.h"
+#include "stopped_holder.h"
 #include "text/text.h"
 
 extern char** environ;
@@ -45,8 +48,8 @@ class AppSignalsTest : public GameTest {
   // unless `qt_platform` is false (no platform asked for by the environment,
   // no display). Its standard error goes to the file `stderr_path` if given.
   void StartClient(const std::vector<std::string>& arguments = {},
-                   bool qt_platform = true,
-                   const std::string& stderr_path = "") {
+                   bool qt_platform = true, const std::string& stderr_path = "",
+                   const std::vector<std::string>& variables = {}) {
     std::vector<std::string> environment;
     for (char** entry = environ; *entry != nullptr; ++entry) {
       std::string variable = *entry;
@@ -60,6 +63,7 @@ class AppSignalsTest : public GameTest {
     environment.push_back("VEQ_DRIVES=" + drives_root());
     environment.push_back("VEQ_PROGRAM_DIR=" + drives_root() + "/c/Program");
     if (qt_platform) environment.push_back("QT_QPA_PLATFORM=offscreen");
+    environment.insert(environment.end(), variables.begin(), variables.end());
     std::vector<char*> envp;
     for (std::string& entry : environment) envp.push_back(entry.data());
     envp.push_back(nullptr);
@@ -122,6 +126,29 @@ class AppSignalsTest : public GameTest {
     return -1;
   }
 
+  // Whether the client has the file at `windows_path` open: it does while
+  // it waits for the file's lock.
+  bool HasOpen(const std::string& windows_path) {
+    struct stat wanted;
+    if (::stat(HostFile(windows_path).c_str(), &wanted) != 0) return false;
+    const std::string folder = "/proc/" + std::to_string(pid_) + "/fd";
+    for (int fd = 0; fd < 1024; ++fd) {
+      struct stat st;
+      if (::stat((folder + "/" + std::to_string(fd)).c_str(), &st) == 0 &&
+          st.st_dev == wanted.st_dev && st.st_ino == wanted.st_ino) {
+        return true;
+      }
+    }
+    return false;
+  }
+
+  std::string ReadHostFile(const std::string& host_path) {
+    std::ifstream in(host_path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+
   pid_t pid_ = -1;
 };
 
@@ -161,6 +188,51 @@ TEST_F(AppSignalsTest, UnknownArgumentsAreNamedAndIgnored) {
       << told.str();
   EXPECT_EQ(told.str().find("offscreen"), std::string::npos) << told.str();
   EXPECT_EQ(AwaitRunning("No"), "No");  // it ran and closed as usual
+}
+
+// A program that holds the player's databank locked and is stopped: the
+// window tells it after the bound, as it tells other databank errors, and
+// stays a window that a session's end closes; nothing of the holder's is
+// lost once it goes on.
+TEST_F(AppSignalsTest, AStalledDatabankIsToldAfterTheBoundAndTheWindowStays) {
+  const std::string before = ReadFile(kPlayer);
+  test_support::StoppedHolder holder(drives_root(), kPlayer);
+  const std::string errors = root() + "/stderr.txt";
+  StartClient({}, true, errors, {"VEQ_LOCK_WAIT=1"});
+  const std::string holder_text =
+      "still locked by process " + std::to_string(holder.pid());
+  const std::string told = test_support::AwaitText(
+      [&] { return ReadHostFile(errors); },
+      [&](const std::string& text) {
+        return text.find(holder_text) != std::string::npos;
+      });
+  EXPECT_NE(told.find("Korvan could not finish loading the world."),
+            std::string::npos)
+      << told;
+  EXPECT_NE(told.find(std::string("cannot lock ") + kPlayer), std::string::npos)
+      << told;
+  EXPECT_EQ(AwaitRunning("Yes"), "Yes");
+  EXPECT_EQ(::waitpid(pid_, nullptr, WNOHANG), 0) << "the window ended";
+  ASSERT_EQ(::kill(pid_, SIGTERM), 0);
+  EXPECT_EQ(AwaitExit(), 0);
+  EXPECT_EQ(AwaitRunning("No"), "No");
+  ASSERT_TRUE(holder.Resume());
+  EXPECT_EQ(ReadFile(kPlayer), before + test_support::StoppedHolder::kLine);
+}
+
+// While the window waits for a databank (far longer a bound than the test
+// waits), a session's end ends it at once.
+TEST_F(AppSignalsTest, WhileItWaitsForADatabankASessionEndEndsIt) {
+  test_support::StoppedHolder holder(drives_root(), kPlayer);
+  StartClient({}, true, "", {"VEQ_LOCK_WAIT=3600"});
+  const std::string waiting = test_support::AwaitText(
+      [&] { return HasOpen(kPlayer) ? std::string("waiting") : ""; },
+      [](const std::string& text) { return !text.empty(); });
+  ASSERT_EQ(waiting, "waiting") << "it never opened the player's databank";
+  ASSERT_EQ(::kill(pid_, SIGTERM), 0);
+  EXPECT_EQ(AwaitExit(), 0);
+  EXPECT_EQ(AwaitRunning("No"), "No");
+  EXPECT_TRUE(holder.Resume());
 }
 
 }  // namespace
