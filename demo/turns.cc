@@ -42,6 +42,11 @@ std::string TurnLine(int turn, const std::string& players) {
   return began + ": \"" + game::kMovedKey + "\" back to 0 for " + players +
          " (the value before in brackets).";
 }
+std::string LateTurnLine(int turn, const std::string& players) {
+  return "Turn " + text::Decimal(turn) + " began late for " + players +
+         ", whose databanks could not be written at its start: \"" +
+         game::kMovedKey + "\" back to 0 (the value before in brackets).";
+}
 std::string ClientGoneLine(milliseconds client_gone) {
   return std::string("No game window runs ([") + game::kClientName +
          "] is not running); ending in " + SecondsPhrase(client_gone) +
@@ -90,6 +95,19 @@ std::optional<Turns::Clock::duration> Turns::Beat(Clock::time_point now) {
       },
       problems);
   Attempt([&] { KeepRegistered(); }, problems);
+  if (!players_behind_.empty()) {
+    // Problems of the turn's start, told once with those of the start.
+    std::vector<std::string> turn_problems;
+    const std::vector<Player> behind(players_behind_.begin(),
+                                     players_behind_.end());
+    const std::string late = ResetMoves(behind, turn_problems);
+    if (!late.empty()) log_.Write(LateTurnLine(turn_, late));
+    for (const std::string& problem : turn_problems) {
+      if (turn_problems_told_.insert(problem).second) {
+        log_.Write(ProblemLine(problem));
+      }
+    }
+  }
   bool client_runs = true;
   Attempt([&] { client_runs = LookForClient(now); }, problems);
   Report(problems, beat_problems_told_);
@@ -122,26 +140,44 @@ void Turns::BeginTurn(Clock::time_point now) {
   turn_began_ = now;
   std::vector<std::string> problems;
   std::string players;
+  players_behind_.clear();
   Attempt(
       [&] {
         People people = ListPeople(program_, real_path_);
         problems.insert(problems.end(), people.problems.begin(),
                         people.problems.end());
-        for (const Player& player : people.players) {
-          Attempt(
-              [&] {
-                const std::string before =
-                    store_.Query(player.databank, game::kMovedKey);
-                store_.Set(player.databank, game::kMovedKey, "0");
-                if (!players.empty()) players += ", ";
-                players += player.listed + " [" + before + "]";
-              },
-              problems);
-        }
+        players = ResetMoves(people.players, problems);
       },
       problems);
   log_.Write(TurnLine(turn_, players));
   Report(problems, turn_problems_told_);
+}
+
+std::string Turns::ResetMoves(const std::vector<Player>& players,
+                              std::vector<std::string>& problems) {
+  std::string done;
+  for (const Player& player : players) {
+    bool reset = false;
+    Attempt(
+        [&] {
+          const std::string before =
+              store_.Query(player.databank, game::kMovedKey);
+          store_.Set(player.databank, game::kMovedKey, "0");
+          if (!done.empty()) done += ", ";
+          done += player.listed + " [" + before + "]";
+          reset = true;
+        },
+        problems);
+    const auto behind = std::find_if(
+        players_behind_.begin(), players_behind_.end(),
+        [&](const Player& other) { return other.databank == player.databank; });
+    if (reset && behind != players_behind_.end()) {
+      players_behind_.erase(behind);
+    } else if (!reset && behind == players_behind_.end()) {
+      players_behind_.push_back(player);
+    }
+  }
+  return done;
 }
 
 void Turns::KeepRegistered() {

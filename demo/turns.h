@@ -54,7 +54,8 @@ class Turns {
   // (STATUS "Pulse" in milliseconds), or less when a turn or the end falls
   // due sooner. Returns nullopt once no window has run for the client-gone
   // time, seen at two beats at least. An error in one step is logged (once
-  // while it stays the same) and the beat goes on.
+  // while it stays the same) and the beat goes on; a player whose turn could
+  // not begin (a busy databank) is tried again at each beat.
   std::optional<Clock::duration> Beat(Clock::time_point now);
 
   // Logs why the program ends, then writes "No" as its running state.
@@ -67,6 +68,12 @@ class Turns {
   // Reads the settings, logging them when they change.
   void ReadSettings(std::vector<std::string>& problems);
   void BeginTurn(Clock::time_point now);
+  // Gives "Moved" back to 0 for each player; a player whose databank could
+  // not be written (another program held it locked past the bound, say) is
+  // kept in players_behind_ and tried again at the next beat. Gives the
+  // players reset, each with the value before in brackets.
+  std::string ResetMoves(const std::vector<Player>& players,
+                         std::vector<std::string>& problems);
   void KeepRegistered();
   // False when no window has run for the client-gone time.
   bool LookForClient(Clock::time_point now);
@@ -92,6 +99,8 @@ class Turns {
   std::optional<Clock::time_point> client_gone_since_;
   std::set<std::string> beat_problems_told_;
   std::set<std::string> turn_problems_told_;
+  // The players whose turn could not begin: tried again at every beat.
+  std::vector<Player> players_behind_;
 };
 
 }  // namespace demo

@@ -126,9 +126,16 @@ TEST_F(DatabankFilesTest, AFlaggedDatabankIsMadeLiveAgainByCreateDatabank) {
 TEST_F(DatabankFilesTest, DeleteDatabankDeletesNothingButADatabankFile) {
   WriteFile("C:\\Program\\Maps\\Town", "Name=Town\r\n");
   WriteFile("C:\\Program\\Keep", "Name=Keep\r\n");
-  for (const char* name :
-       {"", "Maps\\", "Maps", "C:\\Program\\Maps\\", "Nobody"}) {
+  for (const char* name : {"", "Maps\\", "C:\\Program\\Maps\\", "Nobody"}) {
     records_.DeleteDatabank(name);
+  }
+  // A folder named as a databank is not deleted, and that is no success.
+  try {
+    records_.DeleteDatabank("Maps");
+    ADD_FAILURE() << "a folder reported deleted";
+  } catch (const platform::Error& error) {
+    EXPECT_STREQ(error.what(),
+                 "cannot delete C:\\Program\\Maps: is a folder, not a file");
   }
   EXPECT_TRUE(FileExists("C:\\Program\\Maps\\Town"));
   EXPECT_TRUE(FileExists("C:\\Program\\Keep"));

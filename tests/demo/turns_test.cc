@@ -13,6 +13,7 @@
 #include "databank/store.h"
 #include "demo/people.h"
 #include "demo/turn_settings.h"
+#include "stopped_holder.h"
 #include "turns_machine.h"
 
 namespace demo {
@@ -159,6 +160,37 @@ TEST_F(TurnsTest, WithoutAWorldThereIsNoPlayerAndTheTurnsGoOn) {
   EXPECT_TRUE(Logged("| Problem: C:\\FileLoc names no world")) << Log();
   EXPECT_TRUE(turns_.Beat(t0_ + seconds(20)));
   EXPECT_EQ(turns_.turn(), 2);
+}
+
+// A player's databank that a stopped program holds locked when a turn
+// begins: the beat comes back after the platform's bound, logs the busy
+// databank once, begins the turn for the others, and begins it for that
+// player at the first beat after the holder has gone on.
+TEST_F(TurnsTest, ABusyPlayerDatabankIsLoggedAndItsTurnBeginsAtALaterBeat) {
+  SetEnvironment("VEQ_LOCK_WAIT", "0.2");
+  Write(databank::kLocator, "Korvan turn seconds", "5");
+  turns_.Start(t0_, 1);
+  Write(kAnn, "Moved", "3");
+  Write(kBob, "Moved", "4");
+  test_support::StoppedHolder holder(drives_root(), kAnn);
+  ASSERT_TRUE(turns_.Beat(t0_ + seconds(5)));
+  EXPECT_EQ(turns_.turn(), 2);
+  EXPECT_EQ(Value(kBob, "Moved"), "0");
+  const std::string busy =
+      "| Problem: cannot lock C:\\Korvan\\Ann.plr: still locked by process " +
+      std::to_string(holder.pid());
+  EXPECT_TRUE(Logged(busy)) << Log();
+  ASSERT_TRUE(turns_.Beat(t0_ + seconds(6)));
+  const std::string log = Log();
+  EXPECT_EQ(log.find(busy), log.rfind(busy)) << "told twice: " << log;
+  EXPECT_FALSE(Logged("began late")) << Log();
+
+  ASSERT_TRUE(holder.Resume());
+  ASSERT_TRUE(turns_.Beat(t0_ + seconds(7)));
+  EXPECT_EQ(Value(kAnn, "Moved"), "0");
+  EXPECT_EQ(Value(kAnn, "Holder"), "kept");
+  EXPECT_TRUE(Logged("| Turn 2 began late for C:\\Korvan\\Ann.plr [3]"))
+      << Log();
 }
 
 TEST(TurnSettingsTest, SecondsAreAPlainDecimalNumber) {
