@@ -88,7 +88,8 @@ void WriteHelp(const OperationTable& table, std::ostream& out) {
   out << "\nEnvironment: VEQ_DRIVES (host folder of the drives: drive L is "
          "its folder l,\nthe share \\\\server\\share its folder "
          "unc/server/share), VEQ_PROGRAM_DIR\n(the program's directory), VEQ, "
-         "TEMP, TMP (temporary directory).\n";
+         "TEMP, TMP (temporary directory),\nVEQ_LOCK_WAIT (seconds to wait for "
+         "another program's lock; 7).\n";
 }
 
 void WriteVersion(std::ostream& out) { out << "veq " << VEQ_VERSION << '\n'; }
