@@ -80,9 +80,9 @@ People ListPeople(veq::Program& program, const RealPath& real_path) {
     if (entry.value.empty()) continue;
     const std::string names =
         databank + " \"" + entry.key + "\" names " + entry.value;
+    std::optional<std::string> real;
     try {
-      const std::optional<std::string> real =
-          real_path(store.ResolveDatabankPath(entry.value));
+      real = real_path(store.ResolveDatabankPath(entry.value));
       if (!real) {
         people.problems.push_back(names +
                                   ", but there is no such player databank.");
@@ -117,6 +117,8 @@ People ListPeople(veq::Program& program, const RealPath& real_path) {
     } catch (const std::exception& error) {
       people.problems.push_back(names +
                                 ", which cannot be read: " + error.what());
+      // Another program may hold it locked for a while: looked at again.
+      if (real) people.unreadable.push_back({entry.value, *real});
     }
   }
   return people;

@@ -35,6 +35,11 @@ struct People {
   // Why no players could be listed, or an entry that names no player
   // databank: one sentence each, naming the databank.
   std::vector<std::string> problems;
+  // Entries whose databank could not be read (another program held it
+  // locked past the platform's bound, say; told among the problems): not
+  // known yet to be players, so the turns look at them again at the next
+  // beat.
+  std::vector<Player> unreadable;
 };
 
 // Reads "Korvan databanks at" from the locator and every entry of

@@ -100,7 +100,7 @@ std::optional<Turns::Clock::duration> Turns::Beat(Clock::time_point now) {
     std::vector<std::string> turn_problems;
     const std::vector<Player> behind(players_behind_.begin(),
                                      players_behind_.end());
-    const std::string late = ResetMoves(behind, turn_problems);
+    const std::string late = ResetMoves(behind, true, turn_problems);
     if (!late.empty()) log_.Write(LateTurnLine(turn_, late));
     for (const std::string& problem : turn_problems) {
       if (turn_problems_told_.insert(problem).second) {
@@ -146,20 +146,28 @@ void Turns::BeginTurn(Clock::time_point now) {
         People people = ListPeople(program_, real_path_);
         problems.insert(problems.end(), people.problems.begin(),
                         people.problems.end());
-        players = ResetMoves(people.players, problems);
+        players = ResetMoves(people.players, false, problems);
+        players_behind_.insert(players_behind_.end(), people.unreadable.begin(),
+                               people.unreadable.end());
       },
       problems);
   log_.Write(TurnLine(turn_, players));
   Report(problems, turn_problems_told_);
 }
 
-std::string Turns::ResetMoves(const std::vector<Player>& players,
+std::string Turns::ResetMoves(const std::vector<Player>& players, bool retry,
                               std::vector<std::string>& problems) {
   std::string done;
   for (const Player& player : players) {
     bool reset = false;
+    bool player_databank = true;
     Attempt(
         [&] {
+          // One that was busy when the players were listed is looked at now.
+          if (retry && store_.Query(player.databank, game::kWorldKey).empty()) {
+            player_databank = false;
+            return;
+          }
           const std::string before =
               store_.Query(player.databank, game::kMovedKey);
           store_.Set(player.databank, game::kMovedKey, "0");
@@ -171,9 +179,9 @@ std::string Turns::ResetMoves(const std::vector<Player>& players,
     const auto behind = std::find_if(
         players_behind_.begin(), players_behind_.end(),
         [&](const Player& other) { return other.databank == player.databank; });
-    if (reset && behind != players_behind_.end()) {
+    if ((reset || !player_databank) && behind != players_behind_.end()) {
       players_behind_.erase(behind);
-    } else if (!reset && behind == players_behind_.end()) {
+    } else if (!reset && player_databank && behind == players_behind_.end()) {
       players_behind_.push_back(player);
     }
   }

@@ -70,9 +70,10 @@ class Turns {
   void BeginTurn(Clock::time_point now);
   // Gives "Moved" back to 0 for each player; a player whose databank could
   // not be written (another program held it locked past the bound, say) is
-  // kept in players_behind_ and tried again at the next beat. Gives the
-  // players reset, each with the value before in brackets.
-  std::string ResetMoves(const std::vector<Player>& players,
+  // kept in players_behind_ and tried again at the next beat. A `retry`
+  // first makes sure the databank is a player's (it has a "World"). Gives
+  // the players reset, each with the value before in brackets.
+  std::string ResetMoves(const std::vector<Player>& players, bool retry,
                          std::vector<std::string>& problems);
   void KeepRegistered();
   // False when no window has run for the client-gone time.

@@ -37,8 +37,20 @@ void InterfaceFiles::DeleteTopEntry(const std::string& file_name) {
   platform_.Rename(path, swap);
   platform::FileNumber read_number(platform_.file_numbers());
   platform::FileNumber write_number(platform_.file_numbers());
-  const std::string content = platform_.ReadAll(swap);
-  PutBack(path, EntriesAfterTop(content));
+  std::string content;
+  try {
+    content = platform_.ReadAll(swap);
+    PutBack(path, EntriesAfterTop(content));
+  } catch (const platform::Error&) {
+    // The rest could not be put back (a full disk): the file goes back
+    // whole, its top entry too, unless a writer has started a new one.
+    try {
+      if (!platform_.Stat(path).exists) platform_.Rename(swap, path);
+    } catch (const platform::Error&) {
+      // The first failure is the one to report; the file stays at `swap`.
+    }
+    throw;
+  }
   DropMovedAside(swap, content.size(), path);
   const int read = read_number.number();
   const int write = write_number.number();
@@ -59,7 +71,16 @@ void InterfaceFiles::PutBack(const std::string& path, const std::string& rest) {
   }
   const std::string prefix = FolderPrefix(path);
   const std::string staged = FreeSwapName(prefix, path);
-  platform_.WriteAll(staged, rest);
+  try {
+    platform_.WriteAll(staged, rest);
+  } catch (const platform::Error&) {
+    try {
+      if (platform_.Stat(staged).exists) platform_.Delete(staged);
+    } catch (const platform::Error&) {
+      // The first failure is the one to report.
+    }
+    throw;
+  }
   while (true) {
     if (platform_.Stat(path).exists) {
       const std::string newer_path = FreeSwapName(prefix, path);

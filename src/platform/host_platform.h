@@ -70,7 +70,7 @@ struct HostOptions {
   // How long a lock that another program holds is waited for before the
   // operation gives up with an error naming the file and the holder;
   // nullopt: $VEQ_LOCK_WAIT in seconds, else kDefaultLockWait.
-  std::optional<std::chrono::milliseconds> lock_wait;
+  std::optional<std::chrono::milliseconds> lock_wait = std::nullopt;
 };
 
 // The wait for another program's lock when nothing else is set: the

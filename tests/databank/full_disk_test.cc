@@ -41,6 +41,8 @@ constexpr char kBankBytes[] =
     "Item2=b\r\nplain line\r\n";
 constexpr char kInbox[] = "C:\\Game\\Inbox.txt";
 constexpr char kLog[] = "C:\\Program\\Turns.log";
+// The second entry of the inbox.
+const std::string kLater(3000, 'l');
 
 // The disk of the test: from the armed write call on it is full. That call
 // writes half of its bytes (a short write), the next one fails, and later
@@ -133,7 +135,10 @@ class FullDiskTest : public test_support::TestMachine {
 
   void Fresh() {
     WriteFile(kBank, kBankBytes);
-    WriteFile(kInbox, "--- Entry by 12-11-2026 14:03:27| PC1\r\nfirst\r\n");
+    WriteFile(kInbox,
+              "--- Entry by 12-11-2026 14:03:27| PC1\r\nfirst\r\n"
+              "--- Entry by 12-11-2026 14:03:28| PC1\r\n" +
+                  kLater + "\r\n");
     WriteFile(kLog, "12-11-2026 14:03:27| started\r\n");
     for (const std::string& name : platform().ListFolder("C:\\Temp")) {
       platform().Delete("C:\\Temp\\" + name);
@@ -259,8 +264,15 @@ std::vector<Scenario> Scenarios() {
        [](Program& p) {
          EXPECT_EQ(p.interface_files.ReadTopEntry(kInbox), "first\r\n");
          p.interface_files.DeleteTopEntry(kInbox);
+         EXPECT_EQ(p.interface_files.ReadTopEntry(kInbox), kLater + "\r\n");
+         p.interface_files.DeleteTopEntry(kInbox);
          EXPECT_EQ(p.interface_files.ReadTopEntry(kInbox),
                    std::string(2000, 'm') + "\r\n");
+       }},
+      {"take of the top entry",
+       [](Program& p) { p.interface_files.DeleteTopEntry(kInbox); },
+       [](Program& p) {
+         EXPECT_EQ(p.interface_files.ReadTopEntry(kInbox), kLater + "\r\n");
        }},
   };
 }

@@ -176,13 +176,15 @@ TEST_F(TurnsTest, ABusyPlayerDatabankIsLoggedAndItsTurnBeginsAtALaterBeat) {
   ASSERT_TRUE(turns_.Beat(t0_ + seconds(5)));
   EXPECT_EQ(turns_.turn(), 2);
   EXPECT_EQ(Value(kBob, "Moved"), "0");
-  const std::string busy =
-      "| Problem: cannot lock C:\\Korvan\\Ann.plr: still locked by process " +
-      std::to_string(holder.pid());
+  const std::string busy = "cannot lock C:\\Korvan\\Ann.plr: still locked by "
+                           "process " +
+                           std::to_string(holder.pid());
   EXPECT_TRUE(Logged(busy)) << Log();
+  // Tried again at each beat, and told once while it stays busy.
   ASSERT_TRUE(turns_.Beat(t0_ + seconds(6)));
-  const std::string log = Log();
-  EXPECT_EQ(log.find(busy), log.rfind(busy)) << "told twice: " << log;
+  const std::string told = Log();
+  ASSERT_TRUE(turns_.Beat(t0_ + milliseconds(6500)));
+  EXPECT_EQ(Log(), told);
   EXPECT_FALSE(Logged("began late")) << Log();
 
   ASSERT_TRUE(holder.Resume());
