@@ -127,13 +127,19 @@ void HostPlatform::Append(const std::string& path, const std::string& bytes) {
     Descriptor fd =
         OpenRegular(file.host.host_path, file.windows,
                     O_RDWR | O_APPEND | O_CREAT, "cannot open", &st);
+    bool locked = true;
     if (!held_locks_.Find(st)) {
-      LockUntilDeadline(fd.get(), LockMode::kExclusive, file.windows);
+      locked =
+          LockUntilDeadline(fd.get(), LockMode::kExclusive, file.windows) == 0;
       if (attempt < kAttempts && !StillAtPath(fd.get(), file.host.host_path)) {
         continue;
       }
     }
-    if (!bytes.empty()) {
+    if (!locked) {
+      // A file system without locks: another writer may append meanwhile,
+      // so the length seen is no length to cut back to.
+      WriteFully(fd.get(), bytes, 0, false, file.windows);
+    } else if (!bytes.empty()) {
       // Under the lock the length stays: a failed write is cut back to it,
       // and a line that a writer killed mid-write left unfinished is ended
       // first, so that this one never joins it.
