@@ -43,6 +43,9 @@ class HatchedShape;
 // through platform.MessageBox, in words naming the databank or file and the
 // key; the window stays usable. Problems met while drawing the map are shown
 // once per redraw in one message, and not again while they stay the same.
+// A databank that another program holds locked is waited for a bounded time
+// (the platform's), then shown like any other error; a wait that the
+// window's close gave up (platform::WaitGivenUp) is not shown.
 class Window final : public QWidget {
   Q_OBJECT
 
