@@ -43,7 +43,7 @@ std::string TurnLine(int turn, const std::string& players) {
          " (the value before in brackets).";
 }
 std::string LateTurnLine(int turn, const std::string& players) {
-  return "Turn " + text::Decimal(turn) + " began late for " + players +
+  return "Turn " + std::to_string(turn) + " began late for " + players +
          ", whose databanks could not be written at its start: \"" +
          game::kMovedKey + "\" back to 0 (the value before in brackets).";
 }

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
 #include <iostream>
 #include <memory>
 #include <string>
@@ -167,7 +169,11 @@ TEST_F(TurnsTest, WithoutAWorldThereIsNoPlayerAndTheTurnsGoOn) {
 // databank once, begins the turn for the others, and begins it for that
 // player at the first beat after the holder has gone on.
 TEST_F(TurnsTest, ABusyPlayerDatabankIsLoggedAndItsTurnBeginsAtALaterBeat) {
-  SetEnvironment("VEQ_LOCK_WAIT", "0.2");
+  // The program reads the bound from the process's environment.
+  ::setenv("VEQ_LOCK_WAIT", "0.2", 1);
+  struct Unset {
+    ~Unset() { ::unsetenv("VEQ_LOCK_WAIT"); }
+  } unset;
   Write(databank::kLocator, "Korvan turn seconds", "5");
   turns_.Start(t0_, 1);
   Write(kAnn, "Moved", "3");
