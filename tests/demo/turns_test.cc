@@ -4,7 +4,6 @@
 #include "demo/turns.h"
 
 #include <gtest/gtest.h>
-
 #include <stdlib.h>
 
 #include <iostream>
@@ -182,9 +181,10 @@ TEST_F(TurnsTest, ABusyPlayerDatabankIsLoggedAndItsTurnBeginsAtALaterBeat) {
   ASSERT_TRUE(turns_.Beat(t0_ + seconds(5)));
   EXPECT_EQ(turns_.turn(), 2);
   EXPECT_EQ(Value(kBob, "Moved"), "0");
-  const std::string busy = "cannot lock C:\\Korvan\\Ann.plr: still locked by "
-                           "process " +
-                           std::to_string(holder.pid());
+  const std::string busy =
+      "cannot lock C:\\Korvan\\Ann.plr: still locked by "
+      "process " +
+      std::to_string(holder.pid());
   EXPECT_TRUE(Logged(busy)) << Log();
   // Tried again at each beat, and told once while it stays busy.
   ASSERT_TRUE(turns_.Beat(t0_ + seconds(6)));
