@@ -38,6 +38,8 @@ class DatabankLines {
 
   const platform::FileStatus& status() const { return status_; }
   platform::OpenFile& file() { return file_; }
+  // The parsed copy the lines come from; nullptr when they are scanned.
+  const std::shared_ptr<const ParsedFile>& copy() const { return copy_; }
 
   // The first entry line whose key, trimmed and upper-cased, is `upper_key`.
   std::optional<FoundEntry> FindKey(std::string_view upper_key);

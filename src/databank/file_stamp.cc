@@ -30,10 +30,13 @@ void Store::InvalidateCaches(std::string& text) {
 // of that key would still answer. The slots go, whether they name the file
 // by the same path text or by another one (another case, another route).
 void Store::ForgetSupersededValues(const std::string& path,
-                                   const std::string& key) {
+                                   const std::string& key,
+                                   const platform::FileStatus* after) {
   const std::string upper_key = text::TrimUpper(key);
   const std::string upper_path = text::TrimUpper(path);
-  const platform::FileStatus written = platform_.Stat(path);
+  // The writer's own status of the file it wrote, when it has one.
+  const platform::FileStatus written =
+      after != nullptr ? *after : platform_.Stat(path);
   std::map<std::string, bool> same_file;  // by slot path
   auto superseded = [&](const ValueSlot& slot) {
     if (text::TrimUpper(slot.Key) != upper_key) return false;

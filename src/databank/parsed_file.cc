@@ -183,6 +183,37 @@ std::int64_t ParsedFile::bytes() const {
                                    index_.capacity() * sizeof(IndexSlot));
 }
 
+const CopiedLine* ParsedFile::LineAt(std::int64_t begin) const {
+  auto line = std::lower_bound(entries_.begin(), entries_.end(), begin,
+                               [](const CopiedLine& entry, std::int64_t at) {
+                                 return entry.begin < at;
+                               });
+  return line == entries_.end() || line->begin != begin ? nullptr : &*line;
+}
+
+std::shared_ptr<const ParsedFile> ParsedFile::Inscribed(
+    std::int64_t begin, std::int64_t from, std::string_view bytes,
+    const platform::FileIdentity& identity) const {
+  // A large copy is cheaper read again, when it is needed, than copied at
+  // every write.
+  constexpr std::size_t kLargestCopied = std::size_t{4} << 20;
+  if (buffer_.size() > kLargestCopied) return nullptr;
+  const CopiedLine* line = LineAt(begin);
+  if (line == nullptr || from < line->equals ||
+      from + static_cast<std::int64_t>(bytes.size()) > line->length) {
+    return nullptr;
+  }
+  auto copy = std::make_shared<ParsedFile>();
+  copy->identity_ = identity;
+  copy->buffer_ = buffer_;
+  copy->buffer_.replace(line->text + from, bytes.size(), bytes);
+  copy->entries_ = entries_;
+  copy->index_ = index_;
+  copy->line_count_ = line_count_;
+  copy->last_line_empty_ = last_line_empty_;
+  return copy;
+}
+
 std::shared_ptr<const ParsedFile> ParsedFileCache::Find(
     const std::string& path, const platform::FileIdentity& identity) {
   for (auto it = copies_.begin(); it != copies_.end(); ++it) {
@@ -220,6 +251,23 @@ void ParsedFileCache::Keep(const std::string& path,
          (copies_.size() > 1 && total() > kMaxCopyBytes)) {
     copies_.erase(copies_.begin());
   }
+}
+
+void ParsedFileCache::Forget(const std::string& path) {
+  const std::string upper_path = text::TrimUpper(path);
+  std::vector<platform::FileIdentity> files;
+  for (const auto& kept : copies_) {
+    if (text::TrimUpper(kept.first) == upper_path) {
+      files.push_back(kept.second->identity());
+    }
+  }
+  std::erase_if(copies_, [&](const auto& kept) {
+    if (text::TrimUpper(kept.first) == upper_path) return true;
+    return std::any_of(files.begin(), files.end(),
+                       [&](const platform::FileIdentity& file) {
+                         return file.SameFile(kept.second->identity());
+                       });
+  });
 }
 
 void ParsedFileCache::MarkTooLarge(const std::string& path,

@@ -56,6 +56,8 @@ class ParsedFile {
   // without regard to case; nullptr when none.
   const CopiedLine* FindKey(std::string_view key) const;
   const std::vector<CopiedLine>& entries() const { return entries_; }
+  // The entry line that begins at byte `begin` (from 1); nullptr when none.
+  const CopiedLine* LineAt(std::int64_t begin) const;
   std::string_view Text(const CopiedLine& line) const {
     return std::string_view(buffer_).substr(line.text, line.length);
   }
@@ -66,6 +68,13 @@ class ParsedFile {
   bool last_line_empty() const { return last_line_empty_; }
   // Memory the copy takes.
   std::int64_t bytes() const;
+  // The copy of the version that an in-place write of `bytes` into the entry
+  // line beginning at byte `begin`, from offset `from` of its text, makes:
+  // the keys and every line's place stay. nullptr when no such line holds
+  // that room, or when the copy is too large to be worth copying.
+  std::shared_ptr<const ParsedFile> Inscribed(
+      std::int64_t begin, std::int64_t from, std::string_view bytes,
+      const platform::FileIdentity& identity) const;
 
  private:
   // Adds a line; false when the copy would grow beyond `max_bytes`.
@@ -111,6 +120,9 @@ class ParsedFileCache {
     copies_.clear();
     too_large_.clear();
   }
+  // Drops the copies of the file at `path` (that path text in any case, or
+  // the same file under another), which a write of this process changes.
+  void Forget(const std::string& path);
   // Remembers that the version `identity` names is too large to copy, so
   // that its lookups scan it without trying again.
   void MarkTooLarge(const std::string& path,

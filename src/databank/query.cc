@@ -1,5 +1,6 @@
 // Query: the store's read, answered by the write cache, the read cache or a
-// read of the file under a shared lock.
+// read of the file under a shared lock (or, within a view, the parsed copy of
+// the version the view looked at).
 #include "databank/log_lines.h"
 #include "databank/store.h"
 #include "text/text.h"
@@ -15,7 +16,21 @@ std::string Store::Query(const std::string& databank, const std::string& key) {
                                 ? (uncached = ResolveDatabankPath(databank))
                                 : ResolvedPath(databank);
   platform::FileStatus status;
-  if (!path.empty() && path.back() != '\\') status = platform_.Stat(path);
+  // Within a view, the version the view looked at answers, with its parsed
+  // copy; a file this process holds to write is looked at afresh.
+  const ParsedFile* viewed_copy = nullptr;
+  bool viewed = false;
+  if (!path.empty() && path.back() != '\\') {
+    const ViewedFile* seen =
+        held_.empty() || FindHeld(path) == nullptr ? Viewed(path) : nullptr;
+    if (seen != nullptr) {
+      viewed = true;
+      status = seen->status;
+      viewed_copy = seen->copy.get();
+    } else {
+      status = platform_.Stat(path);
+    }
+  }
   if (status.is_directory || status.is_special) {
     // Only a databank is answered as one: a folder, pipe or device gives
     // the error a write to it gives.
@@ -65,8 +80,10 @@ std::string Store::Query(const std::string& databank, const std::string& key) {
     // opening the file: it was read whole under a lock, and every write of
     // ours moves the file's identity on, so the copy is that whole version
     // (at worst the one a write now under way is replacing).
-    const ParsedFile* kept =
-        held_.empty() ? parsed_files_.Peek(path, status.identity) : nullptr;
+    const ParsedFile* kept = viewed ? viewed_copy
+                             : held_.empty()
+                                 ? parsed_files_.Peek(path, status.identity)
+                                 : nullptr;
     if (kept != nullptr) {
       read_stamp = stamp;
       // The copy folds case itself.

@@ -50,7 +50,8 @@ void Store::Set(const std::string& databank, const std::string& key,
     }
   }
 
-  FileStampValue written_stamp;
+  // The status the write left, as the write itself last saw it.
+  std::optional<platform::FileStatus> written;
   {
     WriteHold hold(*this, path, /*create=*/!removal);
     if (removal) {
@@ -58,14 +59,18 @@ void Store::Set(const std::string& databank, const std::string& key,
       const std::string upper_key = text::TrimUpper(key);
       RewriteForSet(databank, path, upper_key, "", report);
     } else {
-      WriteValue(databank, path, key, value, report);
+      written = WriteValue(databank, path, key, value, report);
     }
-    if (platform::OpenFile* file = hold.file()) {
-      written_stamp = StampOf(file->Status());
-    }
+    platform::OpenFile* file = hold.file();
+    if (!written && file != nullptr) written = file->Status();
+  }
+  const FileStampValue written_stamp =
+      written ? StampOf(*written) : FileStampValue();
+  if (written) {
+    ViewWritten(path, &*written, parsed_files_.Find(path, written->identity));
   }
 
-  ForgetSupersededValues(path, key);
+  ForgetSupersededValues(path, key, written ? &*written : nullptr);
   if (write_caching && !written_stamp.empty()) {
     caches_.WriteCache.Fill(
         {text::Trim(ResolveDatabankPath(databank)), written_stamp, key, value});
@@ -79,28 +84,32 @@ void Store::Set(const std::string& databank, const std::string& key,
   }
 }
 
-void Store::WriteValue(const std::string& databank, const std::string& path,
-                       const std::string& key, std::string& value,
-                       SetReport& report) {
+std::optional<platform::FileStatus> Store::WriteValue(
+    const std::string& databank, const std::string& path,
+    const std::string& key, std::string& value, SetReport& report) {
   platform::OpenFile& file = *FindHeld(path)->file;
   const std::string upper_key = text::TrimUpper(key);
   const std::string original_value = value;
   for (int attempt = 1;; ++attempt) {
     const platform::FileStatus status = file.Status();
     std::optional<FoundEntry> found;
+    // The copy of the version scanned: it knows the bytes an in-place write
+    // replaces, and gives the copy of the version that write makes.
+    std::shared_ptr<const ParsedFile> copy;
     if (status.length > 0) {
-      found = LinesOf(file, path, status).FindKey(upper_key);
+      DatabankLines lines = LinesOf(file, path, status);
+      found = lines.FindKey(upper_key);
+      copy = lines.copy();
     }
     if (!found) {
       report.methods += log_lines::kAppending;
       ForgetParsedCopy(path);
       AppendHeld(file, key + "=" + value + "\r\n");
-      MoveTimeOn(file, status.identity);
-      return;
+      return MoveTimeOn(file, status.identity);
     }
     if (text::UpperCase(found->value) == text::TrimUpper(value)) {
       report.methods = log_lines::kAlreadyRecorded;
-      return;
+      return status;
     }
     report.methods += log_lines::kOverwriting;
     const std::int64_t room = found->length - found->equals;
@@ -110,16 +119,22 @@ void Store::WriteValue(const std::string& databank, const std::string& path,
         room > kMaxValueBytes) {
       RewriteForSet(databank, path, upper_key,
                     text::Trim(key) + "=" + text::Trim(value) + "\r\n", report);
-      return;
+      return std::nullopt;
     }
     report.methods += log_lines::kInscribing;
     if (static_cast<std::int64_t>(value.size()) < room) {
       value.resize(room, ' ');
       report.methods += log_lines::StringEnlarged(room);
     }
-    if (Inscribe(file, *found, value, status.identity, report)) {
-      MoveTimeOn(file, status.identity);
-      return;
+    if (Inscribe(file, *found, value, status.identity, copy.get(), report)) {
+      platform::FileStatus after = MoveTimeOn(file, status.identity);
+      if (copy != nullptr) {
+        if (auto inscribed = copy->Inscribed(found->begin, found->equals, value,
+                                             after.identity)) {
+          parsed_files_.Keep(path, std::move(inscribed));
+        }
+      }
+      return after;
     }
     // A program that takes no lock changed the file after the scan: the
     // positions found may be wrong now, so nothing was written.
@@ -128,7 +143,7 @@ void Store::WriteValue(const std::string& databank, const std::string& path,
       report.methods = log_lines::kOverwriting;
       RewriteForSet(databank, path, upper_key,
                     text::Trim(key) + "=" + text::Trim(value) + "\r\n", report);
-      return;
+      return std::nullopt;
     }
     report.methods.clear();
   }
@@ -143,13 +158,21 @@ void Store::RemoveEntry(const std::string& databank, const std::string& key) {
 bool Store::Inscribe(platform::OpenFile& file, const FoundEntry& line,
                      const std::string& value,
                      const platform::FileIdentity& expected,
-                     SetReport& report) {
+                     const ParsedFile* copy, SetReport& report) {
   platform::FileNumber number(platform_.file_numbers());
   if (file.Status().identity != expected) return false;
   // Offset (from 0) of the byte after the "=", and the bytes up to the end.
   const std::int64_t start = line.begin - 1 + line.equals;
   const std::int64_t room = line.length - line.equals;
-  const std::string old = file.Read(start, room);
+  // The copy of the very version `expected` names holds those bytes already.
+  std::string old;
+  const CopiedLine* copied =
+      copy == nullptr ? nullptr : copy->LineAt(line.begin);
+  if (copied != nullptr && copied->length == line.length) {
+    old = copy->Text(*copied).substr(line.equals);
+  } else {
+    old = file.Read(start, room);
+  }
   if (static_cast<std::int64_t>(old.size()) != room) return false;
   ForgetParsedCopy(file.path());
   std::int64_t written = 0;

@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -66,6 +67,39 @@ class Store {
            std::string& value);
   // Set with an empty value, logged as a removal.
   void RemoveEntry(const std::string& databank, const std::string& key);
+
+  // --- Views ----------------------------------------------------------------
+
+  // A view spans one unit of a program's work (an event of a window, a turn
+  // of a game program, a stretch of a batch). Within it the store looks at
+  // each databank once, with one status call, and answers every Query of it
+  // from that one version: on a shared disk whose attributes are not cached
+  // each status call is a round trip to the server, and a redraw shows one
+  // version of the world instead of a mix of two.
+  // - A change that another program made before the view began is seen.
+  // - One made during the view shows at the next view: never wait inside a
+  //   view for another program's change.
+  // - This program's own writes are seen at once: a write through this store
+  //   gives the view the version it made.
+  // Answers, cache fills and log lines are those the caches give without a
+  // view. Views nest; the outermost one's span counts. A store without an
+  // open view makes a status call for every Query, as it always has.
+  class View {
+   public:
+    explicit View(Store& store);
+    View(const View&) = delete;
+    View& operator=(const View&) = delete;
+    ~View();
+
+   private:
+    Store& store_;
+  };
+  bool InView() const { return view_depth_ > 0; }
+  // The status of the file at `path` (resolved): within a view, the version
+  // the view looked at (looking now when it has not yet), else one status
+  // call. Callers that test whether a databank exists use it, so that the
+  // test and the Query that follows agree.
+  platform::FileStatus LookAt(const std::string& path);
 
   // --- Caches
   // -----------------------------------------------------------------
@@ -154,13 +188,16 @@ class Store {
   // creating it when missing; a last line without its line end is ended
   // first. The record operations' own appends come here.
   void AppendToDatabank(const std::string& path, const std::string& bytes);
-  // Drops the parsed copies; every write of this process calls it.
+  // Drops the parsed copies of the file at `path` and what a view saw of it;
+  // every write of this process calls it.
   void ForgetParsedCopy(const std::string& path);
   // Empties the ReadCache and WriteCache slots of `key` (case-blind) for the
   // file at `path` (the same path text case-blind, or the same file), which
   // a write of this process has just superseded. Set calls it for every
-  // write; a record operation that writes a key calls it too.
-  void ForgetSupersededValues(const std::string& path, const std::string& key);
+  // write; a record operation that writes a key calls it too. `written`: the
+  // file's status after the write, when the writer has it.
+  void ForgetSupersededValues(const std::string& path, const std::string& key,
+                              const platform::FileStatus* written = nullptr);
   // Refuses, with an error naming the databank and the key, a key that
   // holds "=", CR or LF, or a value that holds CR or LF: written into the
   // file they would forge other entries.
@@ -176,6 +213,22 @@ class Store {
     int swap_file_number = 0;
     std::int64_t bytes_inscribed = 0;
   };
+  // What a view saw of one file: its status and, when the file has entries
+  // and they fit in memory, the parsed copy of that very version.
+  struct ViewedFile {
+    std::string path;  // resolved, as Query gives it
+    platform::FileStatus status;
+    std::shared_ptr<const ParsedFile> copy;
+  };
+  // The view's record of the file at `path`, looking at it first when the
+  // view has not yet; nullptr outside a view.
+  const ViewedFile* Viewed(const std::string& path);
+  // After a write of this process to the file at `path` the view forgets
+  // what it saw of that file (under that path in any case, or the same file
+  // under another); with `written`, it takes the version the write left.
+  void ViewWritten(const std::string& path,
+                   const platform::FileStatus* written = nullptr,
+                   std::shared_ptr<const ParsedFile> copy = nullptr);
   // A file this process holds under its write lock.
   struct HeldFile {
     std::string path;
@@ -201,17 +254,22 @@ class Store {
   // parsed copy or a new one when its entries fit in memory.
   DatabankLines LinesOf(platform::OpenFile& file, const std::string& path,
                         const platform::FileStatus& status);
-  // Set's write of a value other than the empty one, under the hold.
-  void WriteValue(const std::string& databank, const std::string& path,
-                  const std::string& key, std::string& value,
-                  SetReport& report);
+  // Set's write of a value other than the empty one, under the hold. Gives
+  // the status the write left, when it knows it (not after a rewrite).
+  std::optional<platform::FileStatus> WriteValue(const std::string& databank,
+                                                 const std::string& path,
+                                                 const std::string& key,
+                                                 std::string& value,
+                                                 SetReport& report);
   // Appends under the hold, first ending a last line without its line end.
   void AppendHeld(platform::OpenFile& file, const std::string& bytes);
   // Set's in-place write; false when the file changed since `expected` (a
-  // program without our lock wrote it).
+  // program without our lock wrote it). `copy`, when given, is the parsed
+  // copy of that version.
   bool Inscribe(platform::OpenFile& file, const FoundEntry& line,
                 const std::string& value,
-                const platform::FileIdentity& expected, SetReport& report);
+                const platform::FileIdentity& expected, const ParsedFile* copy,
+                SetReport& report);
   // Set's standard method: a rewrite without the lines of the key (and of
   // no entry), followed by `tail`.
   void RewriteForSet(const std::string& databank, const std::string& path,
@@ -219,8 +277,9 @@ class Store {
                      SetReport& report);
   // Makes sure that the file's modification time moved past `before`, so
   // that no cache of any process takes the new content for the old.
-  static void MoveTimeOn(platform::OpenFile& file,
-                         const platform::FileIdentity& before);
+  // Gives the file's status as it then is.
+  static platform::FileStatus MoveTimeOn(platform::OpenFile& file,
+                                         const platform::FileIdentity& before);
   // AllocateSwap for a rewrite of the file `held` (nullptr: none) that this
   // process holds for the databank at `path`.
   std::string AllocateSwapFor(const std::string& databank,
@@ -254,6 +313,8 @@ class Store {
   std::string memo_path_;
   ParsedFileCache parsed_files_;
   std::vector<HeldFile> held_;
+  int view_depth_ = 0;
+  std::vector<ViewedFile> viewed_;
 };
 
 }  // namespace databank

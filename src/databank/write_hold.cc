@@ -125,21 +125,26 @@ void Store::AppendToDatabank(const std::string& path,
   MoveTimeOn(*file, before);
 }
 
-void Store::MoveTimeOn(platform::OpenFile& file,
-                       const platform::FileIdentity& before) {
-  if (file.Status().identity.modified_ns > before.modified_ns) return;
+platform::FileStatus Store::MoveTimeOn(platform::OpenFile& file,
+                                       const platform::FileIdentity& before) {
+  platform::FileStatus status = file.Status();
+  if (status.identity.modified_ns > before.modified_ns) return status;
   // Two writes within one tick of the file system's clock can leave the
   // same time; the step is the smallest the file system keeps.
   for (std::int64_t step :
        {std::int64_t{1000}, std::int64_t{1000000}, std::int64_t{1000000000}}) {
     file.SetModified(before.modified_ns + step);
-    if (file.Status().identity.modified_ns > before.modified_ns) return;
+    status = file.Status();
+    if (status.identity.modified_ns > before.modified_ns) return status;
   }
+  return status;
 }
 
-void Store::ForgetParsedCopy(const std::string& /*path*/) {
-  // All copies go: a file may be known under several path texts.
-  parsed_files_.ForgetAll();
+void Store::ForgetParsedCopy(const std::string& path) {
+  // The copies of other files stay: each answers only for the version its
+  // identity names, and this write changes no other file.
+  parsed_files_.Forget(path);
+  ViewWritten(path);
 }
 
 void Store::CheckEntry(const std::string& databank, const std::string& key,

@@ -28,7 +28,7 @@ std::string QuotedName(const std::string& name) {
 
 bool FileExists(databank::Store& store, const std::string& databank) {
   platform::FileStatus status =
-      store.platform().Stat(store.ResolveDatabankPath(databank));
+      store.LookAt(store.ResolveDatabankPath(databank));
   return status.exists && !status.is_directory;
 }
 

@@ -73,6 +73,9 @@ void Window::Load() {
 void Window::LoadWorld() {
   platform_.ProcessPendingEvents();
   if (unloaded_) return;
+  // The whole load, its first drawing included, reads one version of each
+  // databank, each looked at once.
+  databank::Store::View one_look(store_);
   WorldLoader loader(store_, state_);
   loader.LocateDatabanks();
   platform_.ProcessPendingEvents();
@@ -127,6 +130,8 @@ void Window::xMapScroll() {
 void Window::DrawMap() {
   TakeChangesBeforeRedraw();
   ++redraws_;
+  // One version of each databank for the whole picture.
+  databank::Store::View one_look(store_);
   Loading_->SetMin(0);
   Loading_->SetMax(10);
   Loading_->show();
@@ -234,6 +239,8 @@ void Window::DoMove(Move move, const char* action) {
   Busy busy(*this);
   cFrame_->setEnabled(false);
   bool written = false;
+  // The move and the redraw that shows it look at each databank once.
+  databank::Store::View one_look(store_);
   Guarded(action, [&] {
     MakeMove(store_, state_, move);
     written = true;

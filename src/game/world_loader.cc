@@ -67,7 +67,7 @@ int WorldLoader::ReadDimension(const char* key, int largest, const char* unit) {
                           " names no world (key " + Quoted(kWorldKey) + ").");
   }
   std::string path = store_.ResolveDatabankPath(world);
-  platform::FileStatus status = store_.platform().Stat(path);
+  platform::FileStatus status = store_.LookAt(path);
   if (!status.exists || status.is_directory) {
     throw platform::Error("The world databank " + world +
                           " does not exist (it is named by " +

@@ -17,6 +17,8 @@ using nlohmann::ordered_json;
 
 constexpr char kLet[] = "Let";
 constexpr char kGet[] = "Get";
+constexpr char kBeginView[] = "BeginView";
+constexpr char kEndView[] = "EndView";
 
 std::string Dump(const ordered_json& answer) {
   // Pure ASCII output: every byte above 0x7F shows as \u00XX, whatever the
@@ -69,6 +71,21 @@ std::string AnswerVariable(const OperationTable& table, Modules& modules,
   return ResultAnswer(std::monostate(), {Value(name), value});
 }
 
+// ["BeginView"] and ["EndView"]: the lines between them are answered from
+// one look at each databank (docs/veq.md, "Views").
+std::string AnswerView(Modules& modules, BatchViews& views, const json& line,
+                       bool begin) {
+  const std::string verb = begin ? kBeginView : kEndView;
+  CheckCount(verb, 0, line.size() - 1);
+  if (begin) {
+    views.push_back(std::make_unique<databank::Store::View>(modules.store()));
+  } else {
+    if (views.empty()) throw BatchLineError("EndView without a BeginView");
+    views.pop_back();
+  }
+  return ResultAnswer(std::monostate(), {});
+}
+
 std::string AnswerOperation(const Operation& operation, Modules& modules,
                             const json& line) {
   CheckCount(operation.name, operation.parameters.size(), line.size() - 1);
@@ -93,7 +110,7 @@ std::string AnswerOperation(const Operation& operation, Modules& modules,
 }  // namespace
 
 std::optional<std::string> AnswerLine(const OperationTable& table,
-                                      Modules& modules,
+                                      Modules& modules, BatchViews& views,
                                       const std::string& line) {
   if (line.find_first_not_of(" \t\r") == std::string::npos) return std::nullopt;
   try {
@@ -111,6 +128,12 @@ std::optional<std::string> AnswerLine(const OperationTable& table,
     }
     if (name == kGet || name == "get") {
       return AnswerVariable(table, modules, parsed, false);
+    }
+    if (name == kBeginView || name == "begin-view") {
+      return AnswerView(modules, views, parsed, true);
+    }
+    if (name == kEndView || name == "end-view") {
+      return AnswerView(modules, views, parsed, false);
     }
     const Operation* operation = table.Find(name);
     if (operation == nullptr)
@@ -133,11 +156,15 @@ int RunBatch(const OperationTable& table, std::istream& in, std::ostream& out,
     err << ErrorLine("", error.what()) << '\n';
     return kExitError;
   }
+  BatchViews views;
   std::string line;
   while (std::getline(in, line)) {
-    std::optional<std::string> answer = AnswerLine(table, *modules, line);
+    std::optional<std::string> answer =
+        AnswerLine(table, *modules, views, line);
     if (answer) out << *answer << '\n' << std::flush;
   }
+  // Views close before the modules go.
+  while (!views.empty()) views.pop_back();
   return kExitDone;
 }
 

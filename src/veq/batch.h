@@ -4,10 +4,13 @@
 #define KORVAN_VEQ_BATCH_H_
 
 #include <istream>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
+#include <vector>
 
+#include "databank/store.h"
 #include "veq/operation_table.h"
 
 namespace veq {
@@ -17,10 +20,14 @@ namespace veq {
 int RunBatch(const OperationTable& table, std::istream& in, std::ostream& out,
              std::ostream& err);
 
+// The store's views that ["BeginView"] lines opened and ["EndView"] lines
+// have not yet closed, innermost last; the end of the batch closes them.
+using BatchViews = std::vector<std::unique_ptr<databank::Store::View>>;
+
 // The answer to one line: {"result": R, "args": [...]} or {"error": "..."};
 // nullopt for a blank line, which is skipped.
 std::optional<std::string> AnswerLine(const OperationTable& table,
-                                      Modules& modules,
+                                      Modules& modules, BatchViews& views,
                                       const std::string& line);
 
 }  // namespace veq

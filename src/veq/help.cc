@@ -85,6 +85,8 @@ void WriteHelp(const OperationTable& table, std::ostream& out) {
         << Padded(variable.let ? "Get, Let" : "Get", 10) << variable.module
         << '\n';
   }
+  out << "\nViews of batch: the lines between [\"BeginView\"] and "
+         "[\"EndView\"] look at each\ndatabank once (views nest).\n";
   out << "\nEnvironment: VEQ_DRIVES (host folder of the drives: drive L is "
          "its folder l,\nthe share \\\\server\\share its folder "
          "unc/server/share), VEQ_PROGRAM_DIR\n(the program's directory), VEQ, "
