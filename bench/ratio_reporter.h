@@ -19,10 +19,16 @@ struct Ratio {
   std::string floor;      // the floor or reference it is measured against
 };
 
+// Which time the ratios compare: the process's CPU time, or the time on the
+// wall, which alone counts the waits for another process (a file system's
+// own process answering each call on a FUSE mount, a server on a network).
+enum class RatioTime { kCpu, kReal };
+
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
-  explicit RatioReporter(std::vector<Ratio> ratios)
-      : ratios_(std::move(ratios)) {}
+  explicit RatioReporter(std::vector<Ratio> ratios,
+                         RatioTime time = RatioTime::kCpu)
+      : ratios_(std::move(ratios)), time_(time) {}
 
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
@@ -30,7 +36,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
     // machine noise only ever adds, so the least is the truest of each pair.
     for (const Run& run : runs) {
       if (run.error_occurred || run.run_type != Run::RT_Iteration) continue;
-      const double cpu = run.GetAdjustedCPUTime();
+      const double cpu = time_ == RatioTime::kCpu ? run.GetAdjustedCPUTime()
+                                                  : run.GetAdjustedRealTime();
       auto [kept, inserted] = cpu_.try_emplace(run.benchmark_name(), cpu);
       if (!inserted && cpu < kept->second) kept->second = cpu;
     }
@@ -39,8 +46,9 @@ class RatioReporter : public benchmark::ConsoleReporter {
   void Finalize() override {
     ConsoleReporter::Finalize();
     std::printf(
-        "\nRatios to the floor or reference of the same run (CPU, the least "
-        "of the repetitions):\n");
+        "\nRatios to the floor or reference of the same run (%s, the least "
+        "of the repetitions):\n",
+        time_ == RatioTime::kCpu ? "CPU" : "time on the wall");
     for (const Ratio& ratio : ratios_) {
       auto measured = cpu_.find(ratio.benchmark);
       auto floor = cpu_.find(ratio.floor);
@@ -55,7 +63,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
 
  private:
   std::vector<Ratio> ratios_;
-  std::map<std::string, double> cpu_;
+  RatioTime time_;
+  std::map<std::string, double> cpu_;  // or the real time, as time_ says
 };
 
 }  // namespace bench
