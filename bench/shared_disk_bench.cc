@@ -256,8 +256,9 @@ int main(int argc, char** argv) {
   for (const char* name :
        {"BM_WindowStartLargest", "BM_WindowStartDemo", "BM_Refresh", "BM_Move",
         "BM_StoreMove", "BM_WorldQueriesInView", "BM_WorldQueries"}) {
-    ratios.push_back(
-        {std::string(name) + "/fuse", std::string(name) + "/local"});
+    // Google Benchmark names a run on the wall clock ".../real_time".
+    ratios.push_back({std::string(name) + "/fuse/real_time",
+                      std::string(name) + "/local/real_time"});
   }
   // The waits for the file system's process are no CPU time of this one.
   bench::RatioReporter reporter(std::move(ratios), bench::RatioTime::kReal);

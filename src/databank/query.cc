@@ -17,18 +17,19 @@ std::string Store::Query(const std::string& databank, const std::string& key) {
                                 : ResolvedPath(databank);
   platform::FileStatus status;
   // Within a view, the version the view looked at answers, with its parsed
-  // copy; a file this process holds to write is looked at afresh.
+  // copy; a file this process holds to write is looked at afresh, through
+  // the held file.
   const ParsedFile* viewed_copy = nullptr;
   bool viewed = false;
   if (!path.empty() && path.back() != '\\') {
-    const ViewedFile* seen =
-        held_.empty() || FindHeld(path) == nullptr ? Viewed(path) : nullptr;
+    HeldFile* held = held_.empty() ? nullptr : FindHeld(path);
+    const ViewedFile* seen = held == nullptr ? Viewed(path) : nullptr;
     if (seen != nullptr) {
       viewed = true;
       status = seen->status;
       viewed_copy = seen->copy.get();
     } else {
-      status = platform_.Stat(path);
+      status = HeldOrPathStatus(path, held);
     }
   }
   if (status.is_directory || status.is_special) {

@@ -28,7 +28,8 @@ void Store::Set(const std::string& databank, const std::string& key,
   if (!removal) CheckEntry(databank, key, value);
 
   if (!removal && write_caching) {
-    const platform::FileStatus status = platform_.Stat(path);
+    const platform::FileStatus status =
+        HeldOrPathStatus(path, held_.empty() ? nullptr : FindHeld(path));
     if (IsFile(status)) {
       const std::string trimmed_path = text::Trim(path);
       const std::string trimmed_key = text::Trim(key);

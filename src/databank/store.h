@@ -243,6 +243,13 @@ class Store {
                                                  platform::LockMode mode,
                                                  bool create);
   HeldFile* FindHeld(const std::string& path);
+  // The status of the file this process holds for `path` (`held`, from
+  // FindHeld), which is what stands there while the lock is held: one call
+  // on the open file, where a status call on the path looks up each of its
+  // names again on a network mount. Without a hold, a status call on the
+  // path.
+  platform::FileStatus HeldOrPathStatus(const std::string& path,
+                                        HeldFile* held);
   // ResolveDatabankPath through the memo, as the memo's own text (valid
   // until a name other than `name` is resolved); only while caching is on.
   const std::string& ResolvedPath(const std::string& name);

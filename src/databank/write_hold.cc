@@ -66,6 +66,11 @@ Store::HeldFile* Store::FindHeld(const std::string& path) {
   return nullptr;
 }
 
+platform::FileStatus Store::HeldOrPathStatus(const std::string& path,
+                                             HeldFile* held) {
+  return held != nullptr ? held->file->Status() : platform_.Stat(path);
+}
+
 DatabankLines Store::LinesOf(platform::OpenFile& file, const std::string& path,
                              const platform::FileStatus& status) {
   std::shared_ptr<const ParsedFile> copy =

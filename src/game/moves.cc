@@ -24,18 +24,17 @@ void Count(databank::Store& store, const std::string& databank, const char* key,
 void MakeMove(databank::Store& store, ClientState& state, Move move) {
   store.InvalidateCaches(state.PlayerDatabank);
   const std::string& player = state.PlayerDatabank;
+  // The move reads and writes the databank as one step for every other
+  // writer, and takes its lock once for both values; a missing databank (or
+  // a folder in its place) is not held.
   const std::string path =
       player.empty() ? std::string() : store.ResolveDatabankPath(player);
-  platform::FileStatus status =
-      path.empty() ? platform::FileStatus() : store.LookAt(path);
-  if (!status.exists || status.is_directory) {
+  databank::Store::WriteHold hold(store, path, false);
+  if (hold.file() == nullptr) {
     throw platform::Error("There is no player databank" +
                           (player.empty() ? std::string() : " " + player) +
                           ".");
   }
-  // The move reads and writes the databank as one step for every other
-  // writer, and takes its lock once for both values.
-  databank::Store::WriteHold hold(store, path, false);
   bool vertical = move == Move::kUp || move == Move::kDown;
   double step = (move == Move::kUp || move == Move::kLeft) ? -1 : 1;
   Count(store, player, vertical ? kRowKey : kColumnKey, step);
