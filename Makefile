@@ -39,6 +39,7 @@ screenshot: build
 bench: build
 	$(BUILD)/bench/store_bench $(BENCH_FLAGS)
 	$(BUILD)/bench/map_bench $(BENCH_FLAGS)
+	$(BUILD)/bench/shared_disk_bench $(BENCH_FLAGS)
 
 package: build
 	cmake --build $(BUILD) --target package

@@ -103,7 +103,8 @@ BENCHMARK(BM_ScrollOneColumn)->Unit(benchmark::kMicrosecond);
 
 // The floor of that scroll: the status calls no redraw can avoid, made
 // straight through the store and the platform. The player's position is read
-// through the store for each of the 120 cells (two keys, from the caches),
+// through the store for each of the 120 cells (two keys, from the caches), in
+// a view as the redraw reads it: one status call of the player's databank;
 // and each picture that changes is one status call.
 void BM_ScrollOneColumnFloor(benchmark::State& state) {
   OpenWindow open;
@@ -133,6 +134,7 @@ void BM_ScrollOneColumnFloor(benchmark::State& state) {
     }
   }
   for (auto _ : state) {
+    databank::Store::View view(store);
     for (int cell = 0; cell < game::kViewCells; ++cell) {
       benchmark::DoNotOptimize(
           store.Query(client.PlayerDatabank, game::kRowKey));
