@@ -46,8 +46,17 @@ PictureCache::PictureCache(platform::Platform& platform,
                            std::int64_t most_bytes)
     : platform_(platform), most_bytes_(most_bytes) {}
 
+platform::FileStatus PictureCache::StatusOf(const std::string& path) {
+  if (looks_ == 0) return platform_.Stat(path);
+  auto looked = looked_.find(path);
+  if (looked == looked_.end()) {
+    looked = looked_.emplace(path, platform_.Stat(path)).first;
+  }
+  return looked->second;
+}
+
 QPixmap PictureCache::Load(const std::string& path) {
-  platform::FileStatus status = platform_.Stat(path);
+  platform::FileStatus status = StatusOf(path);
   const Key key{status.identity.device, status.identity.inode,
                 status.identity.size, status.identity.modified_ns};
   if (status.exists && !status.is_directory) {

@@ -45,6 +45,23 @@ class PictureCache {
   // was first met, whatever spelling of its path meets it later.
   QPixmap Load(const std::string& path);
 
+  // For the span of one look (a redraw), each picture file is looked at once,
+  // with one status call, however many cells show it: on a shared disk each
+  // status call is a round trip to the server. Looks nest; the outermost
+  // counts.
+  class Look {
+   public:
+    explicit Look(PictureCache& cache) : cache_(cache) { ++cache_.looks_; }
+    Look(const Look&) = delete;
+    Look& operator=(const Look&) = delete;
+    ~Look() {
+      if (--cache_.looks_ == 0) cache_.looked_.clear();
+    }
+
+   private:
+    PictureCache& cache_;
+  };
+
   // Files read and pictures decoded so far, and the decoded bytes kept now
   // (for tests and benches).
   std::size_t reads() const { return reads_; }
@@ -75,8 +92,13 @@ class PictureCache {
   QPixmap Decode(const std::string& path, std::int64_t length);
   void Keep(const Key& key, Entry entry);
 
+  // The file's status: within a look, the one the look took first.
+  platform::FileStatus StatusOf(const std::string& path);
+
   platform::Platform& platform_;
   std::int64_t most_bytes_;
+  int looks_ = 0;
+  std::unordered_map<std::string, platform::FileStatus> looked_;
   std::unordered_map<Key, Entry, KeyHash> entries_;
   std::list<Key> recent_;  // most recently used first
   std::int64_t bytes_ = 0;

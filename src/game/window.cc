@@ -130,8 +130,10 @@ void Window::xMapScroll() {
 void Window::DrawMap() {
   TakeChangesBeforeRedraw();
   ++redraws_;
-  // One version of each databank for the whole picture.
+  // One version of each databank, and one look at each picture file, for the
+  // whole picture.
   databank::Store::View one_look(store_);
+  PictureCache::Look one_look_at_pictures(pictures_);
   Loading_->SetMin(0);
   Loading_->SetMax(10);
   Loading_->show();

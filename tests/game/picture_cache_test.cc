@@ -40,6 +40,24 @@ TEST_F(PictureCacheTest, AFileIsKnownByItsIdentityNotByItsPath) {
   EXPECT_EQ(cache.decodes(), 2u);
 }
 
+// Within a look a file is looked at once: a change made during it shows at
+// the next load outside it, or in the next look.
+TEST_F(PictureCacheTest, WithinALookEachFileIsLookedAtOnce) {
+  WritePicture("C:\\Art\\Grass.bmp", kGrassColour);
+  game::PictureCache cache(platform());
+  {
+    game::PictureCache::Look look(cache);
+    EXPECT_EQ(cache.Load("C:\\Art\\Grass.bmp").toImage().pixelColor(0, 0),
+              kGrassColour);
+    WritePicture("C:\\Art\\Grass.bmp", kHillColour, 33);
+    EXPECT_EQ(cache.Load("C:\\Art\\Grass.bmp").toImage().pixelColor(0, 0),
+              kGrassColour);
+  }
+  EXPECT_EQ(cache.Load("C:\\Art\\Grass.bmp").toImage().pixelColor(0, 0),
+            kHillColour);
+  EXPECT_EQ(cache.decodes(), 2u);
+}
+
 TEST_F(PictureCacheTest, PicturesBeyondTheLargestSideAreRefusedByTheirSize) {
   const struct {
     int width;
