@@ -36,7 +36,7 @@ std::unique_ptr<platform::HostPlatform> MachineAt(const std::string& folder) {
 }
 
 // The demo world, a STATUS databank that says a window runs, and turns of
-// a fifth of a second, written in the machine folder `folder`.
+// a second (the shortest), written in the machine folder `folder`.
 void WriteDemoWorld(const std::string& folder) {
   std::filesystem::create_directories(folder);
   auto machine = MachineAt(folder);
@@ -45,7 +45,7 @@ void WriteDemoWorld(const std::string& folder) {
     demo::CreateDemoWorld(store);
   }
   machine->Append(databank::kLocator,
-                  "STATUS=C:\\Status\\STATUS\r\nKorvan turn seconds=0.2\r\n");
+                  "STATUS=C:\\Status\\STATUS\r\nKorvan turn seconds=1\r\n");
   machine->CreateFolder("C:\\Status");
   machine->WriteAll("C:\\Status\\STATUS", "Korvan World running=Yes\r\n");
 }
@@ -136,7 +136,7 @@ TEST_F(FuseDiskTest, KorvanTurnsBeginsTurnsAsOnALocalDisk) {
         {"VEQ_DRIVES", root() + "/" + side + "/drives"},
         {"VEQ_PROGRAM_DIR", machine->ToHostPath("C:\\Program")}};
     test_support::ChildProcess turns(KORVAN_TURNS, options);
-    // Turns of a fifth of a second: the count goes back to 0, then, once it
+    // Turns of a second: the count goes back to 0, then, once it
     // is set again, back to 0 again at a later turn.
     auto moved = [&] {
       databank::Store fresh(*machine);
