@@ -116,10 +116,6 @@ class ParsedFileCache {
   // Keeps `copy` for `path`, dropping the least recently used copies while
   // there are too many or they take too much memory.
   void Keep(const std::string& path, std::shared_ptr<const ParsedFile> copy);
-  void ForgetAll() {
-    copies_.clear();
-    too_large_.clear();
-  }
   // Drops the copies of the file at `path` (that path text in any case, or
   // the same file under another), which a write of this process changes.
   void Forget(const std::string& path);

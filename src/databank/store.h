@@ -147,7 +147,9 @@ class Store {
   // one step for every other writer: each operation of this store on the
   // same path works on the held file and takes no lock of its own. Holds
   // nest; the lock goes with the outermost. Without `create` a missing file
-  // is not held (file() gives nullptr); with it, it is created empty.
+  // is not held (file() gives nullptr); with it, it is created empty. A
+  // program's own read-and-write of a databank (the game's move) holds it
+  // too: the lock is taken once, and its reads look at the held file.
   class WriteHold {
    public:
     WriteHold(Store& store, const std::string& path, bool create);
