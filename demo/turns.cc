@@ -138,9 +138,6 @@ void Turns::ReadSettings(std::vector<std::string>& problems) {
 void Turns::BeginTurn(Clock::time_point now) {
   ++turn_;
   turn_began_ = now;
-  // A turn looks at each player's databank once: the count it reads and the
-  // 0 it writes go to the same version.
-  databank::Store::View view(store_);
   std::vector<std::string> problems;
   std::string players;
   players_behind_.clear();
