@@ -25,7 +25,8 @@ const Store::ViewedFile* Store::Viewed(const std::string& path) {
   ViewedFile seen;
   seen.path = path;
   seen.status = platform_.Stat(path);
-  if (IsFile(seen.status) && seen.status.length > 0) {
+  if (IsFile(seen.status) && !seen.status.is_special &&
+      seen.status.length > 0) {
     seen.copy = parsed_files_.Find(path, seen.status.identity);
     // Without a copy of that version the file is read now, so that every
     // answer of the view, those of the caches included, comes from the one
