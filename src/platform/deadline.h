@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <string>
 
 namespace platform {
 
@@ -50,6 +51,15 @@ class Backoff {
  private:
   int attempt_ = 0;
 };
+
+// A bound in whole seconds where it is one, for messages ("7 seconds").
+inline std::string BoundText(std::chrono::milliseconds bound) {
+  if (bound.count() % 1000 == 0) {
+    const long seconds = static_cast<long>(bound.count() / 1000);
+    return std::to_string(seconds) + (seconds == 1 ? " second" : " seconds");
+  }
+  return std::to_string(bound.count()) + " ms";
+}
 
 }  // namespace platform
 

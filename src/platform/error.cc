@@ -3,8 +3,42 @@
 
 #include <cerrno>
 #include <cstring>
+#include <mutex>
+#include <set>
 
 namespace platform {
+
+namespace {
+
+// What a file system that answers "Operation not supported" lacks, by the
+// operation it refused.
+std::string Missing(const std::string& operation) {
+  auto starts = [&](const char* prefix) {
+    return operation.rfind(prefix, 0) == 0;
+  };
+  if (starts("cannot open for reading and writing")) {
+    return "opening a file for reading and writing";
+  }
+  if (starts("cannot lock")) return "byte-range locks";
+  if (starts("cannot replace") || starts("cannot rename")) {
+    return "renaming a file over another";
+  }
+  if (starts("cannot set the time")) return "setting a file's time";
+  if (starts("cannot create")) return "creating files exclusively";
+  if (starts("cannot write")) return "writing into a file";
+  return "this operation";
+}
+
+// The explanation of an unsupported operation goes once per path and
+// process into an error; later errors on the same path only point back.
+bool FirstTimeUnsupported(const std::string& path) {
+  static std::mutex mutex;
+  static std::set<std::string> told;
+  std::lock_guard<std::mutex> guard(mutex);
+  return told.insert(path).second;
+}
+
+}  // namespace
 
 Error ErrnoError(const std::string& operation, const std::string& path,
                  int error_number) {
@@ -12,6 +46,15 @@ Error ErrnoError(const std::string& operation, const std::string& path,
   switch (error_number) {
     case EISDIR:
       reason = "is a folder, not a file";
+      break;
+    case EOPNOTSUPP:
+    case ENOSYS:
+      reason = "Operation not supported: the file system lacks " +
+               Missing(operation);
+      reason += FirstTimeUnsupported(path)
+                    ? ", which the databanks' writes need; see "
+                      "docs/shared-disk.md, \"File systems and their locks\""
+                    : " (see the first error on this file)";
       break;
     default: {
       char buffer[256];

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/host_platform.h"
+#include "platform/mount_locking.h"
 
 namespace platform {
 
@@ -51,6 +52,7 @@ struct Mount {
   std::string device;  // "major:minor"
   std::string point;
   std::string type;
+  std::string options;  // the mount's, then the file system's
 };
 
 // A field of the mount table, whose blanks, tabs, line feeds and
@@ -78,43 +80,46 @@ std::vector<Mount> Mounts() {
   std::ifstream table("/proc/self/mountinfo");
   for (std::string line; std::getline(table, line);) {
     std::istringstream fields(line);
-    std::string id, parent, root;
+    std::string id, parent, root, mount_options;
     Mount mount;
-    fields >> id >> parent >> mount.device >> root >> mount.point;
+    fields >> id >> parent >> mount.device >> root >> mount.point >>
+        mount_options;
     std::size_t dash = line.find(" - ");
     if (dash == std::string::npos) continue;
     std::istringstream rest(line.substr(dash + 3));
-    rest >> mount.type;
+    std::string source, super_options;
+    rest >> mount.type >> source >> super_options;
+    mount.options = mount_options + "," + super_options;
     mount.point = Unescaped(mount.point);
     mounts.push_back(std::move(mount));
   }
   return mounts;
 }
 
-// The type of the mount that holds a folder: the mount of its device, or,
-// where the file system gives its folders devices of their own (btrfs
-// subvolumes), the innermost mount point above its real path. Empty when
-// no mount names it.
-std::string MountType(const struct stat& st, const std::string& host_folder) {
+// The mount that holds a folder: the mount of its device, or, where the
+// file system gives its folders devices of their own (btrfs subvolumes),
+// the innermost mount point above its real path. Empty when no mount names
+// it.
+Mount MountOf(const struct stat& st, const std::string& host_folder) {
   const std::vector<Mount> mounts = Mounts();
   const std::string device =
       std::to_string(major(st.st_dev)) + ":" + std::to_string(minor(st.st_dev));
   for (const Mount& mount : mounts) {
-    if (mount.device == device) return mount.type;
+    if (mount.device == device) return mount;
   }
   char real[PATH_MAX];
-  if (::realpath(host_folder.c_str(), real) == nullptr) return "";
+  if (::realpath(host_folder.c_str(), real) == nullptr) return {};
   const std::string path = std::string(real) + "/";
-  std::string type;
+  Mount found;
   std::size_t longest = 0;
   for (const Mount& mount : mounts) {
     const std::string point = mount.point == "/" ? "/" : mount.point + "/";
     if (path.rfind(point, 0) == 0 && point.size() >= longest) {
       longest = point.size();
-      type = mount.type;
+      found = mount;
     }
   }
-  return type;
+  return found;
 }
 
 std::string Hexadecimal(std::uint32_t number) {
@@ -140,10 +145,12 @@ std::optional<FileSystemKind> FileSystemOf(const std::string& host_folder) {
     return std::nullopt;
   }
   const auto number = static_cast<std::uint32_t>(file_system.f_type);
+  const Mount mount = MountOf(st, host_folder);
   FileSystemKind kind;
-  kind.name = MountType(st, host_folder);
-  if (kind.name.empty()) kind.name = Hexadecimal(number);
+  kind.name = mount.type.empty() ? Hexadecimal(number) : mount.type;
   kind.network = IsNetworkNumber(number) || IsNetworkType(kind.name);
+  kind.locking =
+      JudgeLocking({kind.name, mount.options, IsNetworkNumber(number)});
   return kind;
 }
 

@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/mount_locking.h"
+
 namespace platform {
 
 // The file system that holds a folder, as the host reports it.
@@ -16,6 +18,9 @@ struct FileSystemKind {
   // A network file system: the files live on another computer, which
   // other computers reach too.
   bool network = false;
+  // Whether its byte-range locks reach the other computers, and what the
+  // writers take where they do not.
+  Locking locking = Locking::kKernelLocks;
 };
 
 // The file system of the host folder `host_folder`; nullopt when the folder

@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "platform/error.h"
+#include "platform/lock_file.h"
 
 namespace platform {
 
@@ -60,7 +61,14 @@ Descriptor OpenRegular(const std::string& host_path, const std::string& windows,
                        int flags, const char* operation, struct stat* status,
                        int mode) {
   int fd = ::open(host_path.c_str(), flags | O_CLOEXEC | O_NONBLOCK, mode);
-  if (fd < 0) throw ErrnoError(operation, windows, errno);
+  if (fd < 0) {
+    const int error = errno;
+    if ((error == EOPNOTSUPP || error == ENOSYS) &&
+        (flags & O_ACCMODE) == O_RDWR) {
+      throw ErrnoError("cannot open for reading and writing", windows, error);
+    }
+    throw ErrnoError(operation, windows, error);
+  }
   Descriptor file(fd);
   struct stat st;
   if (::fstat(fd, &st) != 0) throw ErrnoError(operation, windows, errno);
@@ -77,6 +85,7 @@ void WriteFully(int fd, const std::string& bytes, std::int64_t offset,
                 bool at_offset, const std::string& windows) {
   std::size_t done = 0;
   while (done < bytes.size()) {
+    LockFile::RefreshHeld();
     ssize_t n = write_call(fd, bytes.data() + done, bytes.size() - done,
                            offset + static_cast<std::int64_t>(done), at_offset);
     if (n < 0) {
@@ -125,6 +134,7 @@ std::string ReadFully(int fd, std::int64_t offset, std::int64_t count,
     if (count >= 0) {
       want = std::min<std::int64_t>(kChunk, count - out.size());
     }
+    LockFile::RefreshHeld();
     std::size_t old_size = out.size();
     out.resize(old_size + want);
     ssize_t n = ::pread(fd, out.data() + old_size, want, offset + old_size);

@@ -10,8 +10,11 @@
 #include <cstdio>
 #include <memory>
 
+#include "platform/busy_retry.h"
+#include "platform/deadline.h"
 #include "platform/host_file_io.h"
 #include "platform/host_platform.h"
+#include "platform/lock_file.h"
 #include "text/names.h"
 
 namespace platform {
@@ -58,6 +61,14 @@ void CopyFile(const std::string& from_host, const std::string& to_host,
   } catch (...) {
     ::unlink(to_host.c_str());
     throw;
+  }
+}
+
+// A file whose name is a lock file's is never written as any other file.
+void RefuseLockFileName(const std::string& host_path,
+                        const std::string& windows) {
+  if (IsLockFileName(HostName(host_path))) {
+    throw Error("cannot write", windows, "the name is kept for lock files");
   }
 }
 
@@ -121,16 +132,25 @@ void HostPlatform::Append(const std::string& path, const std::string& bytes) {
   // move and appends to the file now at the path; an append that holds the
   // lock before the move is read whole, since ReadAll waits for it.
   constexpr int kAttempts = 100;
+  std::unique_ptr<LockFile> lock_file;
+  std::optional<Deadline> deadline;  // once a lock file was waited for
   for (int attempt = 1;; ++attempt) {
     Resolved file = Resolve(path);
+    RefuseLockFileName(file.host.host_path, file.windows);
+    // The lock file first, then the kernel's lock, in one wait.
+    if (attempt == 1) {
+      deadline.emplace(LockWaitBound());
+      lock_file = TakeLockFile(file.host.host_path, file.windows, *deadline);
+      if (lock_file == nullptr) deadline.reset();
+    }
     struct stat st;
     Descriptor fd =
         OpenRegular(file.host.host_path, file.windows,
                     O_RDWR | O_APPEND | O_CREAT, "cannot open", &st);
     bool locked = true;
     if (!held_locks_.Find(st)) {
-      locked =
-          LockUntilDeadline(fd.get(), LockMode::kExclusive, file.windows) == 0;
+      locked = LockUntilDeadline(fd.get(), LockMode::kExclusive, file.windows,
+                                 deadline ? &*deadline : nullptr) == 0;
       if (attempt < kAttempts && !StillAtPath(fd.get(), file.host.host_path)) {
         continue;
       }
@@ -157,6 +177,7 @@ void HostPlatform::Append(const std::string& path, const std::string& bytes) {
 
 void HostPlatform::WriteAll(const std::string& path, const std::string& bytes) {
   Resolved file = Resolve(path);
+  RefuseLockFileName(file.host.host_path, file.windows);
   Descriptor fd = OpenRegular(file.host.host_path, file.windows,
                               O_WRONLY | O_CREAT | O_TRUNC, "cannot open");
   WriteFully(fd.get(), bytes, 0, false, file.windows);
@@ -192,6 +213,11 @@ void HostPlatform::Rename(const std::string& from, const std::string& to) {
   WindowsPath target_path = Parse(to);
   const std::string target_windows = target_path.Text();
   HostLocation target = paths_.Locate(target_path);
+  RefuseLockFileName(target.host_path, target_windows);
+  // A move takes the file from under its writers: on a mount that needs
+  // them, under its lock file.
+  std::unique_ptr<LockFile> lock_file = TakeLockFile(
+      source.host.host_path, source.windows, Deadline(LockWaitBound()));
   std::string target_host = target.host_path;
   if (target.found) {
     struct stat a, b;
@@ -239,9 +265,10 @@ void HostPlatform::Delete(const std::string& path) {
   }
   if (S_ISDIR(st.st_mode))
     throw ErrnoError("cannot delete", file.windows, EISDIR);
-  if (::unlink(file.host.host_path.c_str()) != 0) {
-    throw ErrnoError("cannot delete", file.windows, errno);
-  }
+  const int error = RetryWhileBusy(
+      [&] { return ::unlink(file.host.host_path.c_str()) == 0 ? 0 : errno; },
+      kLockFileStaleAfter);
+  if (error != 0) throw BusyOrErrnoError("cannot delete", file.windows, error);
 }
 
 std::vector<std::string> HostPlatform::ListFolder(const std::string& path) {

@@ -7,22 +7,10 @@
 #include "platform/deadline.h"
 #include "platform/host_file_io.h"
 #include "platform/host_platform.h"
+#include "platform/lock_file.h"
 #include "text/text.h"
 
 namespace platform {
-
-namespace {
-
-// The bound in whole seconds where it is one, for messages ("7 seconds").
-std::string BoundText(std::chrono::milliseconds bound) {
-  if (bound.count() % 1000 == 0) {
-    const long seconds = static_cast<long>(bound.count() / 1000);
-    return std::to_string(seconds) + (seconds == 1 ? " second" : " seconds");
-  }
-  return std::to_string(bound.count()) + " ms";
-}
-
-}  // namespace
 
 std::chrono::milliseconds HostPlatform::LockWaitBound() {
   if (lock_wait_) return *lock_wait_;
@@ -38,20 +26,29 @@ std::chrono::milliseconds HostPlatform::LockWaitBound() {
   return kDefaultLockWait;
 }
 
+void HostPlatform::BetweenAttempts(const std::string& windows) {
+  if (interaction_ != nullptr && !interaction_->WhileWaiting()) {
+    throw WaitGivenUp("cannot lock", windows,
+                      "gave up waiting for another program's lock: the "
+                      "program is closing");
+  }
+  // A waiter that holds a lock file already keeps it fresh.
+  LockFile::RefreshHeld();
+}
+
 int HostPlatform::LockUntilDeadline(int fd, LockMode mode,
-                                    const std::string& windows) {
+                                    const std::string& windows,
+                                    const Deadline* shared) {
   int result = TryLockWhole(fd, mode);
   if (result != EAGAIN) return result;
   // Polled, not a blocking wait cut short by a timer signal: no signal of
-  // the program's own can cut it or be taken by it.
-  const Deadline deadline(LockWaitBound());
+  // the program's own can cut it or be taken by it. After a lock file the
+  // wait ends at the deadline that one began.
+  const Deadline own(shared != nullptr ? shared->bound() : LockWaitBound());
+  const Deadline& deadline = shared != nullptr ? *shared : own;
   Backoff backoff;
   while (!deadline.Passed()) {
-    if (interaction_ != nullptr && !interaction_->WhileWaiting()) {
-      throw WaitGivenUp("cannot lock", windows,
-                        "gave up waiting for another program's lock: the "
-                        "program is closing");
-    }
+    BetweenAttempts(windows);
     std::this_thread::sleep_for(backoff.Next(deadline));
     result = TryLockWhole(fd, mode);
     if (result != EAGAIN) return result;
@@ -60,6 +57,12 @@ int HostPlatform::LockUntilDeadline(int fd, LockMode mode,
               "still locked by " + LockHolder(fd) + " after " +
                   BoundText(deadline.bound()) + "; nothing was read or written")
       .SetBusy();
+}
+
+std::unique_ptr<LockFile> HostPlatform::LockFileUntilDeadline(
+    LockFileClaim& claim, const Deadline& deadline) {
+  return WaitForLockFile(claim, deadline,
+                         [&] { BetweenAttempts(claim.windows()); });
 }
 
 }  // namespace platform

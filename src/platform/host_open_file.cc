@@ -7,8 +7,11 @@
 #include <cerrno>
 #include <stdexcept>
 
+#include "platform/busy_retry.h"
+#include "platform/deadline.h"
 #include "platform/host_file_io.h"
 #include "platform/host_platform.h"
+#include "platform/lock_file.h"
 
 namespace platform {
 
@@ -56,10 +59,12 @@ class HostOpenFile final : public OpenFile {
     if (offset < 0) {
       throw Error("cannot write", windows_, "negative position or count");
     }
+    CheckLockFile();
     WriteFully(fd_.get(), bytes, offset, true, windows_);
   }
 
   void Append(const std::string& bytes) override {
+    CheckLockFile();
     AppendOrCutBack(fd_.get(), bytes, Status().length, windows_);
   }
 
@@ -98,8 +103,24 @@ class HostOpenFile final : public OpenFile {
     host_path_ = std::move(host_path);
     windows_ = std::move(windows);
   }
+  // The lock file taken for this file's write, removed once the file is
+  // closed (so that its last writes reach the server first).
+  void HoldLockFile(std::unique_ptr<LockFile> lock_file) {
+    lock_file_ = std::move(lock_file);
+  }
+  std::unique_ptr<LockFile> ReleaseLockFile() { return std::move(lock_file_); }
+  // A holder that stalled past the bound may have lost its lock file to a
+  // writer of another computer: it then writes nothing more.
+  void CheckLockFile() const {
+    if (lock_file_ != nullptr && !lock_file_->StillOurs()) {
+      throw Error("cannot write", windows_,
+                  "its lock file was taken over by another program while this "
+                  "one stalled; nothing more was written");
+    }
+  }
 
  private:
+  std::unique_ptr<LockFile> lock_file_;  // destroyed after fd_ is closed
   Descriptor fd_;
   std::string host_path_;
   std::string windows_;
@@ -140,12 +161,28 @@ std::unique_ptr<OpenFile> HostPlatform::OpenLocked(const std::string& path,
   // waited for its lock: the others make progress, so this ends.
   constexpr int kAttempts = 1000;
   const int access = mode == LockMode::kExclusive ? O_RDWR : O_RDONLY;
+  std::unique_ptr<LockFile> lock_file;
+  std::optional<Deadline> deadline;  // once a lock file was waited for
   for (int attempt = 1;; ++attempt) {
     Resolved file = Resolve(path);
     if (!file.host.found && !create) return nullptr;
     // The open file names the file the path leads to: a symbolic link's
     // final target, so that a rewrite puts its new version there.
     std::string target = file.host.host_path;
+    if (IsLockFileName(HostName(file.host.host_path))) {
+      if (!create) return nullptr;
+      throw Error("cannot open", file.windows,
+                  "the name is kept for lock files");
+    }
+    // --- The lock file, on mounts whose kernel locks stay on this computer:
+    // taken before the file is opened, so that the open sees what the last
+    // holder wrote, and kept across the rounds below; the kernel's lock is
+    // then waited for within what remains of the same wait.
+    if (mode == LockMode::kExclusive && attempt == 1) {
+      deadline.emplace(LockWaitBound());
+      lock_file = TakeLockFile(file.host.host_path, file.windows, *deadline);
+      if (lock_file == nullptr) deadline.reset();
+    }
     struct stat st;
     Descriptor fd;
     try {
@@ -174,12 +211,15 @@ std::unique_ptr<OpenFile> HostPlatform::OpenLocked(const std::string& path,
       return std::make_unique<HostOpenFile>(std::move(fd), target, file.windows,
                                             nullptr, st, mode);
     }
-    if (int error = LockUntilDeadline(fd.get(), mode, file.windows)) {
+    if (int error = LockUntilDeadline(fd.get(), mode, file.windows,
+                                      deadline ? &*deadline : nullptr)) {
       throw ErrnoError("cannot lock", file.windows, error);
     }
     if (attempt == kAttempts || StillAtPath(fd.get(), file.host.host_path)) {
-      return std::make_unique<HostOpenFile>(std::move(fd), target, file.windows,
-                                            &held_locks_, st, mode);
+      auto opened = std::make_unique<HostOpenFile>(
+          std::move(fd), target, file.windows, &held_locks_, st, mode);
+      opened->HoldLockFile(std::move(lock_file));
+      return opened;
     }
   }
 }
@@ -216,20 +256,39 @@ std::unique_ptr<OpenFile> HostPlatform::CreateBeside(OpenFile& beside,
 void HostPlatform::DeleteBeside(OpenFile& beside, const std::string& name) {
   HostOpenFile& host = Host(beside);
   const std::string host_path = HostParent(host.host_path()) + "/" + name;
-  if (::unlink(host_path.c_str()) != 0 && errno != ENOENT) {
-    throw ErrnoError("cannot delete", WindowsBeside(host.path(), name), errno);
+  // An SMB server refuses for a while to delete a file another client holds
+  // open.
+  const int error = RetryWhileBusy(
+      [&] { return ::unlink(host_path.c_str()) == 0 ? 0 : errno; },
+      kLockFileStaleAfter);
+  if (error != 0 && error != ENOENT) {
+    throw BusyOrErrnoError("cannot delete", WindowsBeside(host.path(), name),
+                           error);
   }
 }
 
 void HostPlatform::Replace(OpenFile& target, OpenFile& replacement) {
   HostOpenFile& old_file = Host(target);
   HostOpenFile& new_file = Host(replacement);
-  if (::rename(new_file.host_path().c_str(), old_file.host_path().c_str()) !=
-      0) {
-    throw ErrnoError("cannot replace " + old_file.path() + " by",
-                     new_file.path(), errno);
+  old_file.CheckLockFile();
+  // An SMB server refuses a rename over a file that another client holds
+  // open; readers hold it only while they read, so it is tried again
+  // within the bound.
+  const int error = RetryWhileBusy(
+      [&] {
+        return ::rename(new_file.host_path().c_str(),
+                        old_file.host_path().c_str()) == 0
+                   ? 0
+                   : errno;
+      },
+      kLockFileStaleAfter);
+  if (error != 0) {
+    throw BusyOrErrnoError("cannot replace " + old_file.path() + " by",
+                           new_file.path(), error);
   }
   new_file.Moved(old_file.host_path(), old_file.path());
+  // The lock file guards the path, which the new file now holds.
+  new_file.HoldLockFile(old_file.ReleaseLockFile());
 }
 
 std::unique_ptr<OpenFile> HostPlatform::LinkOrCopy(OpenFile& file,

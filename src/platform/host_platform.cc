@@ -168,6 +168,8 @@ std::string HostPlatform::CurrentDirectory() {
 ClockReading HostPlatform::Now() { return clock_->Now(); }
 
 void HostPlatform::Sleep(std::chrono::milliseconds duration) {
+  // A wait under a held lock file (the swap-file wait) keeps it fresh.
+  LockFile::RefreshHeld();
   clock_->Sleep(duration);
 }
 

@@ -27,9 +27,12 @@
 #include <string>
 
 #include "platform/clock.h"
+#include "platform/deadline.h"
 #include "platform/host_drives.h"
 #include "platform/host_file_io.h"
 #include "platform/host_paths.h"
+#include "platform/lock_file.h"
+#include "platform/mount_locking.h"
 #include "platform/path_memo.h"
 #include "platform/platform.h"
 
@@ -177,9 +180,34 @@ class HostPlatform final : public Platform {
   // system that refuses locks; throws a busy() platform::Error naming the
   // file and the holder at the deadline, and an Error when the interaction
   // gave the wait up (host_lock_wait.cc).
-  int LockUntilDeadline(int fd, LockMode mode, const std::string& windows);
+  // With `shared`, the wait ends at that deadline, which an acquisition
+  // that took a lock file first (host_lock_files.cc) shares with it.
+  int LockUntilDeadline(int fd, LockMode mode, const std::string& windows,
+                        const Deadline* shared = nullptr);
+  // The lock file of `claim`, waited for within `deadline` in the same
+  // polled wait (and past it only while its holder awaits take-over).
+  std::unique_ptr<LockFile> LockFileUntilDeadline(LockFileClaim& claim,
+                                                  const Deadline& deadline);
+  // What a wait does between its attempts: the interaction's WhileWaiting
+  // (WaitGivenUp when the program is closing), held lock files refreshed.
+  void BetweenAttempts(const std::string& windows);
   std::chrono::milliseconds LockWaitBound();
   std::string RawEnvironment(const std::string& name) const;
+  // Lock files (host_lock_files.cc). The locking of the mount that holds a
+  // host folder and the folder's real path (its links followed), looked up
+  // once per folder. VEQ_LOCK_FILES=always gives lock files to mounts whose
+  // kernel locks would do.
+  struct FolderLocking {
+    Locking locking;
+    std::string real_folder;
+  };
+  FolderLocking LockingOfFolder(const std::string& host_folder);
+  // The lock file a write of the file at `host_path` takes, waited for
+  // within the bound; nullptr where the mount needs none or this process
+  // holds it already.
+  std::unique_ptr<LockFile> TakeLockFile(const std::string& host_path,
+                                         const std::string& windows,
+                                         const Deadline& deadline);
 
   std::optional<std::map<std::string, std::string>> environment_;
   PathMap paths_;
@@ -193,6 +221,7 @@ class HostPlatform final : public Platform {
   // files must not outlive the platform.
   HeldLocks held_locks_;
   PathMemo memo_;
+  std::map<std::string, FolderLocking> folder_locking_;
 };
 
 }  // namespace platform

@@ -87,19 +87,27 @@ std::string FileSystemName(const platform::DriveFolder& drive) {
   return drive.file_system ? drive.file_system->name : "-";
 }
 
+// How writers on the drive keep each other out.
+std::string LockingName(const platform::DriveFolder& drive) {
+  return drive.file_system ? platform::LockingText(drive.file_system->locking)
+                           : "-";
+}
+
 }  // namespace
 
 void WriteDrives(const std::vector<platform::DriveFolder>& drives,
                  std::ostream& out) {
-  std::size_t root_width = 0, name_width = 0;
+  std::size_t root_width = 0, name_width = 0, locking_width = 0;
   for (const platform::DriveFolder& drive : drives) {
     root_width = std::max(root_width, Width(Shown(drive.windows)));
     name_width = std::max(name_width, Width(Shown(FileSystemName(drive))));
+    locking_width = std::max(locking_width, Width(LockingName(drive)));
   }
   for (const platform::DriveFolder& drive : drives) {
     out << Padded(Shown(drive.windows), root_width) << "  "
         << Padded(Reach(drive), 7) << "  "
         << Padded(Shown(FileSystemName(drive)), name_width) << "  "
+        << Padded(LockingName(drive), locking_width) << "  "
         << Shown(drive.host_folder);
     if (!drive.link_target.empty()) out << " -> " << Shown(drive.link_target);
     out << '\n';

@@ -13,7 +13,9 @@ namespace veq {
 
 // The listing, one line a drive: its Windows root, "network", "local" or
 // "missing" (a link to a folder that is gone), the file system's type ("-"
-// when missing) and the host folder, with " -> " and the target of its
+// when missing), how writers there keep each other out ("kernel locks",
+// "lock files", "none: one computer only"; "-" when missing) and the host
+// folder, with " -> " and the target of its
 // symbolic link when it is one. The columns are aligned; the folder comes
 // last, so that blanks in it do no harm. Names are shown in UTF-8 (a
 // Windows-1252 name decoded) with control characters escaped as a batch's

@@ -62,12 +62,13 @@ TEST_F(Drives, ListsLettersSharesAndTheHostRootWithTheirFileSystems) {
   EXPECT_EQ(outcome.err, "");
   const std::string here = FindmntType(root());
   const std::vector<std::vector<std::string>> expected = {
-      {"C:\\", "local", here, drives + "/c"},
-      {"R:\\", "missing", "-", drives + "/r", "->", root() + "/gone"},
-      {"S:\\", "local", here, drives + "/s", "->", root() + "/mnt/games"},
-      {"\\\\FileServer\\Games\\", "local", here,
+      {"C:\\", "local", here, "kernel", "locks", drives + "/c"},
+      {"R:\\", "missing", "-", "-", drives + "/r", "->", root() + "/gone"},
+      {"S:\\", "local", here, "kernel", "locks", drives + "/s", "->",
+       root() + "/mnt/games"},
+      {"\\\\FileServer\\Games\\", "local", here, "kernel", "locks",
        drives + "/unc/FileServer/Games", "->", "../../../mnt/games"},
-      {"Z:\\", "local", FindmntType("/"), "/"},
+      {"Z:\\", "local", FindmntType("/"), "kernel", "locks", "/"},
   };
   std::vector<std::string> lines = Lines(outcome.out);
   ASSERT_EQ(lines.size(), expected.size()) << outcome.out;
@@ -113,19 +114,34 @@ TEST_F(Drives, TakesNoArguments) {
   EXPECT_EQ(outcome.out, "");
 }
 
-TEST(DrivesListing, SaysWhichDrivesAreOnANetworkInAlignedColumns) {
-  std::vector<platform::DriveFolder> drives(3);
-  drives[0] = {"C:\\", "/d/c", "", platform::FileSystemKind{"ext4", false}};
+TEST(DrivesListing, SaysWhichDrivesAreOnANetworkAndTheirLockingInColumns) {
+  using platform::Locking;
+  std::vector<platform::DriveFolder> drives(5);
+  drives[0] = {"C:\\", "/d/c", "",
+               platform::FileSystemKind{"ext4", false, Locking::kKernelLocks}};
   drives[1] = {"\\\\fileserver\\games\\", "/d/unc/fileserver/games",
-               "/mnt/games", platform::FileSystemKind{"nfs4", true}};
+               "/mnt/games",
+               platform::FileSystemKind{"nfs4", true, Locking::kKernelLocks}};
   drives[2] = {"R:\\", "/d/r", "/mnt/gone", std::nullopt};
+  drives[3] = {
+      "S:\\", "/d/s", "/mnt/s",
+      platform::FileSystemKind{"fuse.sshfs", true, Locking::kLockFiles}};
+  drives[4] = {
+      "T:\\", "/d/t", "/mnt/t",
+      platform::FileSystemKind{"fuse.gvfsd-fuse", true, Locking::kNone}};
   std::ostringstream out;
   veq::WriteDrives(drives, out);
   EXPECT_EQ(out.str(),
-            "C:\\                  local    ext4  /d/c\n"
-            "\\\\fileserver\\games\\  network  nfs4  "
-            "/d/unc/fileserver/games -> /mnt/games\n"
-            "R:\\                  missing  -     /d/r -> /mnt/gone\n");
+            "C:\\                  local    ext4             kernel locks  "
+            "           /d/c\n"
+            "\\\\fileserver\\games\\  network  nfs4             kernel "
+            "locks             /d/unc/fileserver/games -> /mnt/games\n"
+            "R:\\                  missing  -                -            "
+            "            /d/r -> /mnt/gone\n"
+            "S:\\                  network  fuse.sshfs       lock files    "
+            "           /d/s -> /mnt/s\n"
+            "T:\\                  network  fuse.gvfsd-fuse  none: one "
+            "computer only  /d/t -> /mnt/t\n");
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -52,6 +53,7 @@ std::unique_ptr<cli_test::VeqHost> Computer::VeqWithProgramDirectory(
                            "VEQ_DRIVES=" + drives_root_,
                            "VEQ_PROGRAM_DIR=" + program_directory,
                            "TEMP=C:\\Temp",
+                           "COMPUTERNAME=" + ComputerName(),
                        });
 }
 
@@ -60,9 +62,15 @@ std::unique_ptr<platform::HostPlatform> Computer::Platform(
   platform::HostOptions options;
   options.drives_root = drives_root_;
   options.program_dir = program_directory;
-  options.environment =
-      std::map<std::string, std::string>{{"TEMP", "C:\\Temp"}};
+  options.environment = std::map<std::string, std::string>{
+      {"TEMP", "C:\\Temp"}, {"COMPUTERNAME", ComputerName()}};
   return std::make_unique<platform::HostPlatform>(std::move(options));
+}
+
+std::string Computer::ComputerName() const {
+  std::string upper = name_;
+  for (char& c : upper) c = static_cast<char>(std::toupper(c));
+  return upper;
 }
 
 void Computer::Relink(const std::string& share) {

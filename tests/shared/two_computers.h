@@ -8,7 +8,8 @@
 // directory C:\Temp and its program directory C:\Program; its drive S: and
 // its share \\fileserver\games are symbolic links to the share's folder, as
 // docs/shared-disk.md sets them up. Each computer runs veq processes through
-// `veq()` and in-process modules through `platform()`.
+// `veq()` and in-process modules through `platform()`, under a computer
+// name of its own.
 #ifndef KORVAN_TESTS_SHARED_TWO_COMPUTERS_H_
 #define KORVAN_TESTS_SHARED_TWO_COMPUTERS_H_
 
@@ -33,6 +34,8 @@ class Computer {
   Computer& operator=(const Computer&) = delete;
 
   const std::string& name() const { return name_; }
+  // The name its programs give the computer (COMPUTERNAME): "ANN", "BOB".
+  std::string ComputerName() const;
   const std::string& drives_root() const { return drives_root_; }
   // veq as this computer runs it (program directory C:\Program).
   cli_test::VeqHost& veq() { return *veq_; }

@@ -1,0 +1,75 @@
+// Which writes of the host take a lock file besides the kernel's lock: those
+// on a mount whose byte-range locks stay on this computer.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdlib>
+
+#include "platform/host_platform.h"
+#include "platform/lock_file.h"
+
+namespace platform {
+
+namespace {
+
+// The computer's name for people reading a lock file: COMPUTERNAME as on
+// Windows, else the host's name.
+std::string ComputerHostName() {
+  char name[HOST_NAME_MAX + 1] = {};
+  if (::gethostname(name, sizeof name - 1) != 0) return "";
+  return name;
+}
+
+}  // namespace
+
+HostPlatform::FolderLocking HostPlatform::LockingOfFolder(
+    const std::string& host_folder) {
+  // One look at the mount table per folder and process: mounts do not
+  // change under a running program (a share mounted later is another one).
+  auto known = folder_locking_.find(host_folder);
+  if (known != folder_locking_.end()) return known->second;
+  FolderLocking folder{Locking::kKernelLocks, host_folder};
+  if (char* real = ::realpath(host_folder.c_str(), nullptr)) {
+    folder.real_folder = real;
+    std::free(real);
+  }
+  std::optional<FileSystemKind> kind = FileSystemOf(folder.real_folder);
+  if (kind) folder.locking = kind->locking;
+  if (RawEnvironment("VEQ_LOCK_FILES") == "always" &&
+      folder.locking == Locking::kKernelLocks) {
+    folder.locking = Locking::kLockFiles;
+  }
+  folder_locking_.emplace(host_folder, folder);
+  return folder;
+}
+
+std::unique_ptr<LockFile> HostPlatform::TakeLockFile(
+    const std::string& host_path, const std::string& windows,
+    const Deadline& deadline) {
+  const FolderLocking folder = LockingOfFolder(HostParent(host_path));
+  if (folder.locking != Locking::kLockFiles) return nullptr;
+  // One lock file for every name of the file: beside the file that its
+  // links lead to, in that file's real folder.
+  std::string real = (folder.real_folder == "/" ? "" : folder.real_folder) +
+                     "/" + HostName(host_path);
+  struct stat st;
+  if (::lstat(real.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+    if (char* target = ::realpath(real.c_str(), nullptr)) {
+      real = target;
+      std::free(target);
+    }
+  }
+  const std::string real_folder = HostParent(real);
+  const std::string lock_path = (real_folder == "/" ? "" : real_folder) + "/" +
+                                LockFileName(HostName(real));
+  // Nested writes of this process are covered by the outer one's.
+  if (LockFile::Held(lock_path)) return nullptr;
+  std::string computer = RawEnvironment("COMPUTERNAME");
+  if (computer.empty()) computer = ComputerHostName();
+  LockFileClaim claim(lock_path, windows,
+                      ThisProcess(computer, ExecutableName()));
+  return LockFileUntilDeadline(claim, deadline);
+}
+
+}  // namespace platform

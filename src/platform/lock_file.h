@@ -1,0 +1,141 @@
+// Lock files: the lock that keeps writers of several computers apart on a
+// file system whose byte-range locks stay on one computer (a FUSE client,
+// NFS with `nolock`, SMB with `nobrl`; see mount_locking.h).
+//
+// A writer creates "DSP.<name>.LCK" beside the file it writes, exclusively
+// (the server decides, so only one computer's create succeeds), with who it
+// is, and removes it when the write ends. A holder refreshes the file's time
+// at least once a second while it works. A lock file whose holder died is
+// taken over: at once when the holder ran on this very system and its
+// process is gone; from another computer once its time has stood still for
+// the bound (7 seconds) and no refresh was seen.
+#ifndef KORVAN_PLATFORM_LOCK_FILE_H_
+#define KORVAN_PLATFORM_LOCK_FILE_H_
+
+#include <sys/stat.h>
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/deadline.h"
+#include "platform/host_file_io.h"
+
+namespace platform {
+
+// A lock file left this long without a refresh has lost its holder.
+inline constexpr std::chrono::seconds kLockFileStaleAfter{7};
+// A live holder refreshes its lock file's time this often.
+inline constexpr std::chrono::milliseconds kLockFileRefreshEvery{1000};
+
+// The name of the lock file of a file ("DSP.Town.dbk.LCK" for "Town.dbk").
+std::string LockFileName(const std::string& name);
+// Whether a file name is one of a lock file (compared without regard to
+// case): such a name is never taken for a databank or any other file.
+bool IsLockFileName(const std::string& name);
+
+// Who holds a lock file, as the file tells it.
+struct LockFileHolder {
+  std::string computer;  // the computer's name, for people
+  std::string system;    // the running system's boot id
+  std::int64_t process = 0;
+  std::int64_t started = 0;  // the process's start, in ticks since boot
+  std::string program;
+  std::string since;  // local date and time of the take, for people
+
+  std::string Text() const;
+  static LockFileHolder Parse(const std::string& content);
+};
+
+// This process as a holder; `computer` names the computer.
+LockFileHolder ThisProcess(const std::string& computer,
+                           const std::string& program);
+
+// A lock file this process holds. It refreshes the file's time while held
+// (RefreshHeld) and removes the file when destroyed, unless another
+// process took it over meanwhile.
+class LockFile {
+ public:
+  LockFile(Descriptor fd, std::string host_path);
+  LockFile(const LockFile&) = delete;
+  LockFile& operator=(const LockFile&) = delete;
+  ~LockFile();
+
+  const std::string& host_path() const { return host_path_; }
+  // Whether the lock file at the path is still this one: false once another
+  // process took it over (this one stalled past the bound).
+  bool StillOurs() const;
+
+  // Refreshes the time of every lock file this process holds whose last
+  // refresh is older than kLockFileRefreshEvery. Cheap when none is due:
+  // every read and write of the host calls it.
+  static void RefreshHeld();
+  // Whether this process holds the lock file at `host_path`.
+  static bool Held(const std::string& host_path);
+
+ private:
+  void Refresh();
+
+  Descriptor fd_;
+  std::string host_path_;
+  std::chrono::steady_clock::time_point refreshed_;
+  pid_t owner_;
+};
+
+// One waiter's attempts at a lock file, made in the steps of a polled wait.
+class LockFileClaim {
+ public:
+  // `host_path` is the lock file's; `me` goes into it; `windows` names the
+  // file it guards, for messages.
+  LockFileClaim(std::string host_path, std::string windows, LockFileHolder me);
+
+  // One attempt: the held lock file, or nullptr while another holder keeps
+  // it. Takes over a lock file whose holder is gone (see above). Throws
+  // platform::Error when the file system refuses the create.
+  std::unique_ptr<LockFile> TryTake();
+  // Who holds the lock file, as the last attempt saw it.
+  std::string Holder() const;
+  // Whether the holder could not be shown alive, so that its lock file will
+  // be taken over within the bound: a waiter then waits past its deadline.
+  bool AwaitingTakeover() const { return awaiting_takeover_; }
+  const std::string& windows() const { return windows_; }
+
+ private:
+  struct Seen {
+    ino_t inode = 0;
+    std::int64_t modified_ns = 0;
+    std::string content;
+    bool operator==(const Seen& other) const {
+      return inode == other.inode && modified_ns == other.modified_ns &&
+             content == other.content;
+    }
+  };
+  enum class Verdict { kHeld, kTakeOver };
+  std::optional<Seen> Look() const;
+  Verdict Judge(const Seen& seen);
+  bool RemoveIfStill(const Seen& seen) const;
+
+  std::string host_path_;
+  std::string windows_;
+  LockFileHolder me_;
+  std::optional<Seen> last_;
+  std::chrono::steady_clock::time_point unchanged_since_;
+  bool moved_ = false;  // its time or holder changed while we watched
+  bool awaiting_takeover_ = false;
+  std::string holder_;
+};
+
+// Takes the lock file of `claim`, polling with growing sleeps until
+// `deadline`, and past it only while the holder awaits take-over; `between`
+// runs between the attempts. At the deadline throws a busy()
+// platform::Error naming the file and its holder.
+std::unique_ptr<LockFile> WaitForLockFile(
+    LockFileClaim& claim, const Deadline& deadline,
+    const std::function<void()>& between = nullptr);
+
+}  // namespace platform
+
+#endif  // KORVAN_PLATFORM_LOCK_FILE_H_

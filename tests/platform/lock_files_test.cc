@@ -1,0 +1,314 @@
+// Lock files: which mounts need them, the file itself (who holds it, its
+// take-over when the holder is gone, never while it is shown alive), the
+// calls tried again while an SMB server reports a file busy, and the error
+// of a file system that supports neither.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <thread>
+
+#include "platform/busy_retry.h"
+#include "platform/error.h"
+#include "platform/lock_file.h"
+#include "platform/mount_locking.h"
+
+namespace platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(MountLocking, JudgesEachFileSystemByItsTypeAndOptions) {
+  struct Case {
+    const char* type;
+    const char* options;
+    bool network_number;
+    Locking expected;
+  };
+  const Case cases[] = {
+      {"ext4", "rw,relatime", false, Locking::kKernelLocks},
+      {"tmpfs", "rw", false, Locking::kKernelLocks},
+      {"nfs4", "rw,vers=4.2,hard,local_lock=none", true, Locking::kKernelLocks},
+      {"nfs", "rw,vers=3,nolock,local_lock=all", true, Locking::kLockFiles},
+      {"nfs4", "rw,vers=4.2,local_lock=posix", true, Locking::kLockFiles},
+      {"nfs4", "rw,vers=4.2,local_lock=flock", true, Locking::kKernelLocks},
+      {"cifs", "rw,vers=3.1.1,cache=strict", true, Locking::kKernelLocks},
+      {"cifs", "rw,vers=3.1.1,nobrl", true, Locking::kLockFiles},
+      {"smb3", "rw,nobrl", true, Locking::kLockFiles},
+      {"9p", "rw,version=9p2000.L", true, Locking::kKernelLocks},
+      {"9p", "rw,version=9p2000.u", true, Locking::kLockFiles},
+      {"ceph", "rw", true, Locking::kKernelLocks},
+      {"fuse.glusterfs", "rw", false, Locking::kKernelLocks},
+      {"fuse.sshfs", "rw,user_id=0", false, Locking::kLockFiles},
+      {"fuse.smbnetfs", "rw", false, Locking::kLockFiles},
+      {"fuse", "rw,user_id=0,default_permissions", false, Locking::kLockFiles},
+      {"fuseblk", "rw,user_id=0", false, Locking::kKernelLocks},
+      {"fuse.gvfsd-fuse", "rw", false, Locking::kNone},
+      {"fuse.s3fs", "rw", false, Locking::kNone},
+      {"fuse.rclone", "rw", false, Locking::kNone},
+      {"afs", "rw", true, Locking::kLockFiles},
+      {"0x12345678", "", true, Locking::kLockFiles},
+      {"0x12345678", "", false, Locking::kKernelLocks},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(JudgeLocking({c.type, c.options, c.network_number}), c.expected)
+        << c.type << " " << c.options;
+  }
+  EXPECT_STREQ(LockingText(Locking::kKernelLocks), "kernel locks");
+  EXPECT_STREQ(LockingText(Locking::kLockFiles), "lock files");
+  EXPECT_STREQ(LockingText(Locking::kNone), "none: one computer only");
+}
+
+TEST(LockFileNames, AreKeptApartFromEveryOtherName) {
+  EXPECT_EQ(LockFileName("Town.dbk"), "DSP.Town.dbk.LCK");
+  for (const char* name : {"DSP.Town.dbk.LCK", "dsp.town.lck", "DSP.x.Lck"}) {
+    EXPECT_TRUE(IsLockFileName(name)) << name;
+  }
+  for (const char* name :
+       {"Town.dbk", "DSP.Town.dbk.NEW", "DSP.LCK", "DSP..LCK",
+        "DSP.Temp.Town.TMP", "LCK.DSP", "xDSP.a.LCK"}) {
+    EXPECT_FALSE(IsLockFileName(name)) << name;
+  }
+}
+
+std::string ReadHost(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteHost(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// Sets a file's modification time `seconds` into the past.
+void AgeFile(const std::string& path, int seconds) {
+  timespec times[2];
+  ::clock_gettime(CLOCK_REALTIME, &times[0]);
+  times[0].tv_sec -= seconds;
+  times[1] = times[0];
+  ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+}
+
+// The process number of a child that has ended and been reaped.
+pid_t DeadProcess() {
+  pid_t child = ::fork();
+  if (child == 0) ::_exit(0);
+  ::waitpid(child, nullptr, 0);
+  return child;
+}
+
+class LockFiles : public ::testing::Test {
+ protected:
+  LockFiles() {
+    folder_ = fs::temp_directory_path() /
+              ("korvan-lock-files-" + std::to_string(::getpid()));
+    fs::create_directories(folder_);
+    path_ = folder_ + "/" + LockFileName("Town.dbk");
+  }
+  ~LockFiles() override { fs::remove_all(folder_); }
+
+  LockFileClaim Claim(const std::string& computer) {
+    return LockFileClaim(path_, "S:\\Korvan\\Town.dbk",
+                         ThisProcess(computer, "lock_test"));
+  }
+  // The lock file as another holder of `computer` left it.
+  void Plant(const std::string& computer, const std::string& system,
+             std::int64_t process, std::int64_t started) {
+    LockFileHolder me = ThisProcess("ANN", "lock_test");
+    WriteHost(path_, "Computer=" + computer +
+                         "\r\nSystem=" + (system.empty() ? me.system : system) +
+                         "\r\nProcess=" + std::to_string(process) +
+                         "\r\nStarted=" + std::to_string(started) +
+                         "\r\nProgram=veq\r\nSince=12-13-2026 10:45:03\r\n");
+  }
+
+  std::string folder_;
+  std::string path_;
+};
+
+TEST_F(LockFiles, NameTheirHolderWhileHeldAndAreGoneAfterwards) {
+  LockFileClaim ann = Claim("ANN");
+  std::unique_ptr<LockFile> held = ann.TryTake();
+  ASSERT_NE(held, nullptr);
+  const LockFileHolder holder = LockFileHolder::Parse(ReadHost(path_));
+  EXPECT_EQ(holder.computer, "ANN");
+  EXPECT_EQ(holder.process, ::getpid());
+  EXPECT_EQ(holder.program, "lock_test");
+  EXPECT_FALSE(holder.system.empty());
+
+  // Another computer's writer waits, told who holds it.
+  LockFileClaim bob = Claim("BOB");
+  EXPECT_EQ(bob.TryTake(), nullptr);
+  EXPECT_NE(bob.Holder().find("lock_test (process " +
+                              std::to_string(::getpid()) + ") on computer ANN"),
+            std::string::npos)
+      << bob.Holder();
+  EXPECT_TRUE(LockFile::Held(path_));
+
+  held.reset();
+  EXPECT_FALSE(fs::exists(path_));
+  EXPECT_FALSE(LockFile::Held(path_));
+  EXPECT_NE(bob.TryTake(), nullptr);
+}
+
+TEST_F(LockFiles, OfAGoneProcessOfThisSystemAreTakenOverAtOnce) {
+  struct Case {
+    const char* what;
+    std::int64_t process;
+    std::int64_t started;
+    bool taken;
+  };
+  const LockFileHolder me = ThisProcess("ANN", "lock_test");
+  const Case cases[] = {
+      {"a live process", ::getpid(), me.started, false},
+      {"a process that ended", DeadProcess(), me.started, true},
+      {"a number now used by another process", ::getpid(), me.started + 1,
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Plant("ANN", "", c.process, c.started);
+    LockFileClaim claim = Claim("ANN");
+    std::unique_ptr<LockFile> taken = claim.TryTake();
+    EXPECT_EQ(taken != nullptr, c.taken);
+    EXPECT_FALSE(claim.AwaitingTakeover());
+    if (taken) {
+      EXPECT_EQ(LockFileHolder::Parse(ReadHost(path_)).process, ::getpid());
+    }
+    taken.reset();
+    fs::remove(path_);
+  }
+}
+
+TEST_F(LockFiles, OfAnotherComputerAreTakenOverOnceTheirTimeStoodStill) {
+  // A holder that died eight seconds ago, and one that died while creating
+  // it (an empty file).
+  for (bool empty : {false, true}) {
+    SCOPED_TRACE(empty ? "empty" : "named");
+    if (empty) {
+      WriteHost(path_, "");
+    } else {
+      Plant("BOB", "another-system", 4242, 77);
+    }
+    AgeFile(path_, 8);
+    LockFileClaim claim = Claim("ANN");
+    std::unique_ptr<LockFile> taken =
+        WaitForLockFile(claim, Deadline(kLockFileStaleAfter));
+    ASSERT_NE(taken, nullptr);
+    EXPECT_EQ(LockFileHolder::Parse(ReadHost(path_)).computer, "ANN");
+  }
+}
+
+TEST_F(LockFiles, OfAnotherComputerAreNeverTakenWhileTheirHolderRefreshesThem) {
+  // The other computer's holder is a thread here that refreshes the file's
+  // time as a live holder does; its file says it is ten seconds old each
+  // time, as a server whose clock lags would.
+  Plant("BOB", "another-system", 4242, 77);
+  AgeFile(path_, 10);
+  std::atomic<bool> stop{false};
+  std::thread holder([&] {
+    for (int second = 0; !stop; ++second) {
+      for (int i = 0; i < 5 && !stop; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      }
+      AgeFile(path_, 10 - second % 2);
+    }
+  });
+  LockFileClaim claim = Claim("ANN");
+  try {
+    WaitForLockFile(claim, Deadline(std::chrono::milliseconds(3500)));
+    ADD_FAILURE() << "a refreshed lock file was taken over";
+  } catch (const Error& error) {
+    EXPECT_TRUE(error.busy());
+    EXPECT_EQ(std::string(error.what()),
+              "cannot lock S:\\Korvan\\Town.dbk: still locked by veq (process "
+              "4242) on computer BOB since 12-13-2026 10:45:03 (its lock file) "
+              "after 3500 ms; nothing was read or written");
+  }
+  stop = true;
+  holder.join();
+  EXPECT_EQ(LockFileHolder::Parse(ReadHost(path_)).computer, "BOB");
+}
+
+TEST_F(LockFiles, AreRefreshedWhileHeldAndNotRemovedOnceTakenOver) {
+  LockFileClaim ann = Claim("ANN");
+  std::unique_ptr<LockFile> held = ann.TryTake();
+  ASSERT_NE(held, nullptr);
+  AgeFile(path_, 5);
+  std::this_thread::sleep_for(kLockFileRefreshEvery +
+                              std::chrono::milliseconds(100));
+  LockFile::RefreshHeld();
+  struct stat st;
+  ASSERT_EQ(::stat(path_.c_str(), &st), 0);
+  EXPECT_GT(st.st_mtime, std::time(nullptr) - 3);
+
+  // Another computer took it over while this holder stalled: its file
+  // stays when this one lets go.
+  fs::remove(path_);
+  Plant("BOB", "another-system", 4242, 77);
+  held.reset();
+  EXPECT_EQ(LockFileHolder::Parse(ReadHost(path_)).computer, "BOB");
+}
+
+TEST(BusyRetry, TriesABusyCallAgainWithinTheBoundOnly) {
+  int calls = 0;
+  EXPECT_EQ(RetryWhileBusy([&] { return ++calls < 3 ? EBUSY : 0; },
+                           std::chrono::seconds(7)),
+            0);
+  EXPECT_EQ(calls, 3);
+  calls = 0;
+  EXPECT_EQ(RetryWhileBusy(
+                [&] {
+                  ++calls;
+                  return EBUSY;
+                },
+                std::chrono::milliseconds(50)),
+            EBUSY);
+  EXPECT_GT(calls, 1);
+  calls = 0;
+  EXPECT_EQ(RetryWhileBusy(
+                [&] {
+                  ++calls;
+                  return ENOENT;
+                },
+                std::chrono::seconds(7)),
+            ENOENT);
+  EXPECT_EQ(calls, 1);
+  const std::string busy =
+      BusyOrErrnoError("cannot replace S:\\a by", "S:\\DSP.a.NEW", EBUSY)
+          .what();
+  EXPECT_EQ(busy,
+            "cannot replace S:\\a by S:\\DSP.a.NEW: busy: another program or "
+            "computer holds the file open (tried for 7 seconds)");
+}
+
+TEST(UnsupportedOperations, SayWhatIsMissingOncePerFile) {
+  const std::string first = ErrnoError("cannot open for reading and writing",
+                                       "S:\\Gvfs\\A.dbk", EOPNOTSUPP)
+                                .what();
+  EXPECT_EQ(first,
+            "cannot open for reading and writing S:\\Gvfs\\A.dbk: Operation "
+            "not supported: the file system lacks opening a file for reading "
+            "and writing, which the databanks' writes need; see "
+            "docs/shared-disk.md, \"File systems and their locks\"");
+  const std::string again =
+      ErrnoError("cannot lock", "S:\\Gvfs\\A.dbk", EOPNOTSUPP).what();
+  EXPECT_EQ(again,
+            "cannot lock S:\\Gvfs\\A.dbk: Operation not supported: the file "
+            "system lacks byte-range locks (see the first error on this "
+            "file)");
+  const std::string other =
+      ErrnoError("cannot lock", "S:\\Gvfs\\B.dbk", EOPNOTSUPP).what();
+  EXPECT_NE(other.find("docs/shared-disk.md"), std::string::npos) << other;
+}
+
+}  // namespace
+}  // namespace platform
