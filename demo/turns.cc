@@ -71,6 +71,8 @@ Turns::Turns(veq::Program& program, TurnLog& log, RealPath real_path)
 
 void Turns::Start(Clock::time_point now, long process_id) {
   log_.Write(StartedLine(process_id));
+  LookAfresh();
+  veq::Store::View view(store_);
   std::vector<std::string> problems;
   Attempt([&] { ReadSettings(problems); }, problems);
   Report(problems, beat_problems_told_);
@@ -83,6 +85,8 @@ void Turns::Start(Clock::time_point now, long process_id) {
 }
 
 std::optional<Turns::Clock::duration> Turns::Beat(Clock::time_point now) {
+  LookAfresh();
+  veq::Store::View view(store_);
   std::vector<std::string> problems;
   Attempt([&] { ReadSettings(problems); }, problems);
   Attempt(
@@ -120,6 +124,12 @@ std::optional<Turns::Clock::duration> Turns::Beat(Clock::time_point now) {
     wait = std::min(wait, *client_gone_since_ + settings_.client_gone - now);
   }
   return std::max<Clock::duration>(wait, milliseconds(1));
+}
+
+void Turns::LookAfresh() {
+  // Other programs write the same databanks at any moment: each beat reads
+  // every databank anew from its file rather than trusting a cached stamp.
+  store_.ClearCaches();
 }
 
 void Turns::Stop(const std::string& reason) {

@@ -34,9 +34,10 @@ class Turns {
  public:
   using Clock = std::chrono::steady_clock;
 
-  // The program and the log must outlive the turns. The program should
-  // read every value from its file (Options::no_caching): other programs
-  // write the same databanks. `real_path` tells where People's entries lead.
+  // The program and the log must outlive the turns. Each beat (and the
+  // start) is one view of the store, begun with empty caches: it reads each
+  // databank once, anew from its file. `real_path` tells where People's
+  // entries lead.
   Turns(veq::Program& program, TurnLog& log, RealPath real_path);
   Turns(const Turns&) = delete;
   Turns& operator=(const Turns&) = delete;
@@ -65,6 +66,8 @@ class Turns {
   const TurnSettings& settings() const { return settings_; }
 
  private:
+  // Empties the store's caches: what follows reads every databank anew.
+  void LookAfresh();
   // Reads the settings, logging them when they change.
   void ReadSettings(std::vector<std::string>& problems);
   void BeginTurn(Clock::time_point now);

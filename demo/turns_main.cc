@@ -66,9 +66,6 @@ int main(int argc, char**) {
 
   try {
     veq::Options options;
-    // Other programs write the same databanks at any moment: every value is
-    // read from its file, not from a cache that trusts a stamp to the second.
-    options.no_caching = true;
     // The window starts it again from the path it registers: its own
     // folder, wherever VEQ_PROGRAM_DIR puts its files.
     options.register_executable_folder = true;

@@ -52,6 +52,7 @@ _SIGNATURES = {
     "veq_query": "ptto", "veq_set": "pttt", "veq_remove_entry": "ptt",
     "veq_resolve_databank_path": "pto", "veq_invalidate_caches": "pt",
     "veq_clear_caches": "p", "veq_start_databank_log": "pb",
+    "veq_begin_view": "p", "veq_end_view": "p",
     "veq_next_free_serial": "pttn", "veq_append_serial": "pttt",
     "veq_find_serial": "pttto", "veq_remove_serial": "pttt",
     "veq_remove_serial_number": "ptti", "veq_find_entry": "ptto",
@@ -195,6 +196,21 @@ class Program:
 
     def invalidate_caches(self, text):
         self._call("invalidate_caches", text)
+
+    def view(self):
+        """A view for a with-block: each databank is looked at once and
+        every query of it answered from that version (veq::Store::View)."""
+        program = self
+
+        class _View:
+            def __enter__(self):
+                program._call("begin_view")
+                return program
+
+            def __exit__(self, *exception):
+                program._call("end_view")
+
+        return _View()
 
     def append_serial(self, databank, base, value):
         self._call("append_serial", databank, base, value)

@@ -64,6 +64,31 @@ class VEQ_EXPORT Store {
   void SetNoCaching(bool on);
   bool NoCaching() const;
 
+  /** A view spans one unit of a program's work (a turn, an event of a
+   * window). While one is open the store looks at each databank once, with
+   * one status call, and answers every Query of it from that one version:
+   * on a shared disk each status call is a round trip to the server, and
+   * the unit of work sees one version of each file instead of a mix.
+   * - A change that another program made before the view began is seen.
+   * - One made during the view shows at the next view: never wait inside a
+   *   view for another program's change.
+   * - This program's own writes are seen at once.
+   * Answers and log lines are those the caches give without a view. Views
+   * nest; the outermost one's span counts. With Options::no_caching (or
+   * SetNoCaching(true)) a view changes nothing: every Query reads its file.
+   * A view belongs to the thread that opened it and must end before the
+   * Program does. */
+  class VEQ_EXPORT View {
+   public:
+    explicit View(Store store);
+    ~View();
+    View(const View&) = delete;
+    View& operator=(const View&) = delete;
+
+   private:
+    detail::Modules* modules_;
+  };
+
   /** Starts "Database_IO.log" in the program's directory afresh (keeping
    * the previous one as "Database_IO.log.x" when asked) and logs every
    * operation of the store from then on. */

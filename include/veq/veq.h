@@ -134,6 +134,12 @@ VEQ_EXPORT int veq_resolve_databank_path(veq_program* program, const char* name,
 VEQ_EXPORT int veq_invalidate_caches(veq_program* program, const char* text,
                                      size_t text_length);
 VEQ_EXPORT int veq_clear_caches(veq_program* program);
+/** Opens a view (veq::Store::View): until the matching veq_end_view, each
+ * databank is looked at once and every query of it answered from that
+ * version; the program's own writes are seen at once. Views nest. */
+VEQ_EXPORT int veq_begin_view(veq_program* program);
+/** Ends the view opened last; VEQ_BAD_ARGUMENT when none is open. */
+VEQ_EXPORT int veq_end_view(veq_program* program);
 VEQ_EXPORT int veq_start_databank_log(veq_program* program, int keep_previous);
 
 /* --- Record operations (veq/records.h) ------------------------------ */

@@ -63,6 +63,23 @@ int veq_clear_caches(veq_program* program) {
   return Call(__func__, [&] { ProgramOf(program).store().ClearCaches(); });
 }
 
+int veq_begin_view(veq_program* program) {
+  return Call(__func__, [&] {
+    veq::Program& p = ProgramOf(program);
+    program->views.push_back(std::make_unique<veq::Store::View>(p.store()));
+  });
+}
+
+int veq_end_view(veq_program* program) {
+  return Call(__func__, [&] {
+    ProgramOf(program);
+    if (program->views.empty()) {
+      throw veq::Error(veq::Code::kBadArgument, "no view is open");
+    }
+    program->views.pop_back();
+  });
+}
+
 int veq_start_databank_log(veq_program* program, int keep_previous) {
   return Call(__func__, [&] {
     ProgramOf(program).store().StartDatabankLog(keep_previous != 0);

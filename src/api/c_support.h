@@ -5,8 +5,10 @@
 #define KORVAN_API_C_SUPPORT_H_
 
 #include <cstddef>
+#include <memory>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "veq/error.h"
 #include "veq/program.h"
@@ -19,6 +21,9 @@ struct veq_options {
 struct veq_program {
   explicit veq_program(const veq::Options& options) : program(options) {}
   veq::Program program;
+  // The views opened by veq_begin_view, the last one on top; they end
+  // before the program does.
+  std::vector<std::unique_ptr<veq::Store::View>> views;
 };
 
 namespace veq::c_api {

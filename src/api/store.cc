@@ -52,6 +52,12 @@ void Store::SetNoCaching(bool on) { modules_->store.SetNoCaching(on); }
 
 bool Store::NoCaching() const { return modules_->store.NoCaching(); }
 
+Store::View::View(Store store) : modules_(store.modules_) {
+  modules_->store.EnterView();
+}
+
+Store::View::~View() { modules_->store.LeaveView(); }
+
 void Store::StartDatabankLog(bool keep_previous) {
   Translated([&] { modules_->store.StartDatabankLog(keep_previous); });
 }

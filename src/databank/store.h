@@ -94,6 +94,10 @@ class Store {
    private:
     Store& store_;
   };
+  // The span of a view for callers that cannot keep a View object (the
+  // public API's handles, a batch): each EnterView is ended by one LeaveView.
+  void EnterView() { ++view_depth_; }
+  void LeaveView();
   bool InView() const { return view_depth_ > 0; }
   // The status of the file at `path` (resolved): within a view, the version
   // the view looked at (looking now when it has not yet), else one status

@@ -6,10 +6,12 @@
 
 namespace databank {
 
-Store::View::View(Store& store) : store_(store) { ++store_.view_depth_; }
+Store::View::View(Store& store) : store_(store) { store_.EnterView(); }
 
-Store::View::~View() {
-  if (--store_.view_depth_ == 0) store_.viewed_.clear();
+Store::View::~View() { store_.LeaveView(); }
+
+void Store::LeaveView() {
+  if (view_depth_ > 0 && --view_depth_ == 0) viewed_.clear();
 }
 
 platform::FileStatus Store::LookAt(const std::string& path) {

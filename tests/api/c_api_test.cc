@@ -65,6 +65,8 @@ std::vector<Function> AllFunctions() {
        [](P p, Text t) { return veq_invalidate_caches(p, t.data, t.length); }},
       {"veq_clear_caches", false,
        [](P p, Text) { return veq_clear_caches(p); }},
+      {"veq_begin_view", false, [](P p, Text) { return veq_begin_view(p); }},
+      {"veq_end_view", false, [](P p, Text) { return veq_end_view(p); }},
       {"veq_start_databank_log", false,
        [](P p, Text) { return veq_start_databank_log(p, 0); }},
       {"veq_next_free_serial", true,
@@ -420,6 +422,25 @@ TEST_F(CApiTest, TextsGoInAndOutAsBytesWithTheirLengths) {
   EXPECT_EQ(std::string(line_value, value_length), "two");
   veq_free(key);
   veq_free(line_value);
+}
+
+TEST_F(CApiTest, AViewAnswersFromOneVersionUntilItEnds) {
+  ASSERT_EQ(veq_set(program_, "C:\\Bank", 7, "Key", 3, "one", 3), VEQ_OK);
+  ASSERT_EQ(veq_begin_view(program_), VEQ_OK);
+  EXPECT_EQ(Query("C:\\Bank", "Key"), "one");
+  // Another program's change during the view shows at the next one.
+  WriteFile("C:\\Bank", "Key=two\r\nOther=x\r\n");
+  EXPECT_EQ(Query("C:\\Bank", "Key"), "one");
+  EXPECT_EQ(Query("C:\\Bank", "Other"), "");
+  // Its own write is seen at once.
+  ASSERT_EQ(veq_set(program_, "C:\\Bank", 7, "Mine", 4, "m", 1), VEQ_OK);
+  EXPECT_EQ(Query("C:\\Bank", "Mine"), "m");
+  ASSERT_EQ(veq_end_view(program_), VEQ_OK);
+  EXPECT_EQ(Query("C:\\Bank", "Key"), "two");
+  EXPECT_EQ(veq_end_view(program_), VEQ_BAD_ARGUMENT);
+  EXPECT_EQ(Message(), "veq_end_view: no view is open");
+  // A view left open ends with the program.
+  EXPECT_EQ(veq_begin_view(program_), VEQ_OK);
 }
 
 TEST_F(CApiTest, AProgramRegistersAndHandsAnEntryOver) {

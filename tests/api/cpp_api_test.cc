@@ -67,6 +67,27 @@ TEST_F(CppApiTest, TheOptionsPlaceTheProgramsFiles) {
   EXPECT_EQ(program_.store().Query("C:\\Bank", "key"), "value");
 }
 
+TEST_F(CppApiTest, AViewSeesOneVersionOfOtherProgramsWritesAndAllOfItsOwn) {
+  veq::Program other(OptionsHere());
+  veq::Store store = program_.store();
+  other.store().Set("C:\\Bank", "Key", "before");
+  {
+    veq::Store::View view(store);
+    EXPECT_EQ(store.Query("C:\\Bank", "Key"), "before");
+    other.store().Set("C:\\Bank", "Key", "during");
+    EXPECT_EQ(store.Query("C:\\Bank", "Key"), "before");
+    store.Set("C:\\Bank", "Own", "mine");
+    EXPECT_EQ(store.Query("C:\\Bank", "Own"), "mine");
+  }
+  EXPECT_EQ(store.Query("C:\\Bank", "Key"), "during");
+  // Without caching a view changes nothing: every Query reads the file.
+  store.SetNoCaching(true);
+  veq::Store::View view(store);
+  EXPECT_EQ(store.Query("C:\\Bank", "Key"), "during");
+  other.store().Set("C:\\Bank", "Key", "after");
+  EXPECT_EQ(store.Query("C:\\Bank", "Key"), "after");
+}
+
 TEST_F(CppApiTest, TheRegistryRecordsTheExecutablesFolderWhenAsked) {
   veq::Options options = OptionsHere();
   options.register_executable_folder = true;

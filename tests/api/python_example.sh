@@ -37,6 +37,9 @@ with veq.Program(drives_folder=None) as program:
     assert program.status_databank().endswith("\\STATUS")
     program.unregister_application("Snake")
     assert not program.is_running("Snake")
+    with program.view():
+        program.set("C:\\Bank", "Viewed", "yes")
+        assert program.query("C:\\Bank", "Viewed") == "yes"
     for call, code in (
             (lambda: program.set("C:\\Bank", "A=B", "v"), veq.REFUSED),
             (lambda: program.query("C:\\Bank\0x", "k"), veq.BAD_ARGUMENT),
