@@ -104,6 +104,10 @@ class Store {
   // call. Callers that test whether a databank exists use it, so that the
   // test and the Query that follows agree.
   platform::FileStatus LookAt(const std::string& path);
+  // The status the open view saw of the file at `path` (resolved), without
+  // looking: nullptr outside a view and for a file the view has not looked
+  // at yet.
+  const platform::FileStatus* SeenInView(const std::string& path) const;
 
   // --- Caches
   // -----------------------------------------------------------------

@@ -19,6 +19,14 @@ platform::FileStatus Store::LookAt(const std::string& path) {
   return platform_.Stat(path);
 }
 
+const platform::FileStatus* Store::SeenInView(const std::string& path) const {
+  if (view_depth_ == 0 || no_caching_) return nullptr;
+  for (const ViewedFile& seen : viewed_) {
+    if (seen.path == path) return &seen.status;
+  }
+  return nullptr;
+}
+
 const Store::ViewedFile* Store::Viewed(const std::string& path) {
   if (view_depth_ == 0 || no_caching_) return nullptr;
   for (const ViewedFile& seen : viewed_) {

@@ -55,6 +55,13 @@ platform::FileStatus PictureCache::StatusOf(const std::string& path) {
   return looked->second;
 }
 
+const platform::FileStatus* PictureCache::Looked(
+    const std::string& path) const {
+  if (looks_ == 0) return nullptr;
+  auto looked = looked_.find(path);
+  return looked == looked_.end() ? nullptr : &looked->second;
+}
+
 QPixmap PictureCache::Load(const std::string& path) {
   platform::FileStatus status = StatusOf(path);
   const Key key{status.identity.device, status.identity.inode,

@@ -61,6 +61,9 @@ class PictureCache {
    private:
     PictureCache& cache_;
   };
+  // The status the open look saw of the picture file at `path`, without
+  // looking: nullptr outside a look and for a file not looked at yet.
+  const platform::FileStatus* Looked(const std::string& path) const;
 
   // Files read and pictures decoded so far, and the decoded bytes kept now
   // (for tests and benches).

@@ -122,6 +122,10 @@ void Window::closeEvent(QCloseEvent* event) {
 
 void Window::xMapScroll() {
   Busy busy(*this);
+  // One version of each databank, and one look at each picture file, for the
+  // whole picture and the watch of what it shows.
+  databank::Store::View one_look(store_);
+  PictureCache::Look one_look_at_pictures(pictures_);
   Guarded("drawing the map", [this] { DrawMap(); });
   // Also after a failed redraw: the change that mends it is to be heard.
   Guarded("watching the world", [this] { WatchShown(); });
@@ -130,10 +134,6 @@ void Window::xMapScroll() {
 void Window::DrawMap() {
   TakeChangesBeforeRedraw();
   ++redraws_;
-  // One version of each databank, and one look at each picture file, for the
-  // whole picture.
-  databank::Store::View one_look(store_);
-  PictureCache::Look one_look_at_pictures(pictures_);
   Loading_->SetMin(0);
   Loading_->SetMax(10);
   Loading_->show();

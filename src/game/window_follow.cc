@@ -63,7 +63,11 @@ void Window::WatchShown() {
   shown.pictures.erase(
       std::unique(shown.pictures.begin(), shown.pictures.end()),
       shown.pictures.end());
-  watch_->Watch(shown);
+  // Within the redraw's view: what it saw costs no further status call.
+  watch_->Watch(shown, [this](const std::string& path) {
+    const platform::FileStatus* status = store_.SeenInView(path);
+    return status != nullptr ? status : pictures_.Looked(path);
+  });
   // Once set, the descriptor stays the same for the life of the watch; the
   // event loop waits on it, so an idle window makes no calls of its own.
   if (heard_ == nullptr && watch_->descriptor() >= 0) {
@@ -76,10 +80,9 @@ void Window::WatchShown() {
 
 void Window::TakeChangesBeforeRedraw() {
   if (watch_ == nullptr) return;
+  // Files not heard are looked at once a pulse, never before a redraw: the
+  // redraw's own view of them is the next look's baseline (WatchShown).
   pending_ |= watch_->TakeHeard();
-  // Also the baseline of the next look: what changes after this point is
-  // seen by it.
-  if (watch_->looks()) pending_ |= watch_->Look();
   pending_.panel = false;  // this redraw reads the panel's databanks
   if (!pending_.any()) {
     settle_->stop();

@@ -1,6 +1,7 @@
 // The files the window shows, watched.
 #include "game/world_watch.h"
 
+#include <algorithm>
 #include <exception>
 
 namespace game {
@@ -13,7 +14,7 @@ void WorldWatch::Add(const std::string& path, ShownChanges kind) {
   kinds_[path] |= kind;
 }
 
-void WorldWatch::Watch(const ShownFiles& shown) {
+void WorldWatch::Watch(const ShownFiles& shown, const Seen& seen) {
   kinds_.clear();
   const auto databank = [&](const std::string& name) {
     return name.empty() ? name : store_.ResolveDatabankPath(name);
@@ -30,13 +31,29 @@ void WorldWatch::Watch(const ShownFiles& shown) {
   std::vector<std::string> paths;
   paths.reserve(kinds_.size());
   for (const auto& [path, kind] : kinds_) paths.push_back(path);
-  files_->Watch(paths);
-  // Files no longer looked at are forgotten; new ones get their first look
-  // at the next Look, which only records what it sees.
+  std::sort(paths.begin(), paths.end());
+  // Setting the host's watch resolves every path again (so that a drive's
+  // link pointed elsewhere leads the watch there): on a shared disk, where
+  // no file is heard, a round trip each, for nothing when a redraw showed
+  // the same files; those are looked at once a pulse whatever their link.
+  if (paths != watched_ || files_->unheard().size() != watched_.size()) {
+    files_->Watch(paths);
+    watched_ = std::move(paths);
+  }
+  // Files no longer looked at are forgotten.
   std::unordered_map<std::string, std::optional<platform::FileIdentity>> looked;
   for (const std::string& path : files_->unheard()) {
     auto before = looked_.find(path);
-    if (before != looked_.end()) looked.insert(*before);
+    const ShownChanges& kind = kinds_[path];
+    const bool read_whole = kind.panel && !kind.world && !kind.lands;
+    const platform::FileStatus* status =
+        before == looked_.end() || read_whole ? seen(path) : nullptr;
+    if (status != nullptr) {
+      looked.emplace(path, status->exists ? std::optional(status->identity)
+                                          : std::nullopt);
+    } else if (before != looked_.end()) {
+      looked.insert(*before);
+    }
   }
   looked_ = std::move(looked);
 }

@@ -8,6 +8,7 @@
 #define KORVAN_GAME_WORLD_WATCH_H_
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -54,10 +55,20 @@ class WorldWatch {
   // `store` must outlive the watch; its platform makes the file watch.
   explicit WorldWatch(databank::Store& store);
 
-  // Watches these files from now on, in place of those before. Files whose
-  // changes are not heard and that were not watched before are looked at
-  // at once (one status call each), for the next Look to compare with.
-  void Watch(const ShownFiles& shown);
+  // What the redraw that showed the files saw of one of them (from its view
+  // of the store, or its look at the pictures); nullptr when it did not
+  // look at it. Never a status call of its own.
+  using Seen =
+      std::function<const platform::FileStatus*(const std::string& path)>;
+
+  // Watches these files from now on, in place of those before; the host's
+  // watch is set again unless the files are the same and none of them is
+  // heard. For files whose changes
+  // are not heard, what the next Look compares with: for the panel's
+  // databanks, which every redraw reads whole, and for files not watched
+  // before, the version the redraw saw; for the others the last look's.
+  // A file the redraw did not see gets its first look at the next Look.
+  void Watch(const ShownFiles& shown, const Seen& seen);
   // Readable when a change may have been heard; -1 when none can be.
   int descriptor() const { return files_->descriptor(); }
   // Whether some files must be looked at once a pulse.
@@ -78,6 +89,8 @@ class WorldWatch {
 
   databank::Store& store_;
   std::unique_ptr<platform::FileWatch> files_;
+  // The paths the host's watch was last given, sorted.
+  std::vector<std::string> watched_;
   // What a change of each watched path asks for.
   std::unordered_map<std::string, ShownChanges> kinds_;
   // What the last look saw of each unheard file: its identity, nullopt

@@ -266,5 +266,36 @@ TEST_F(WindowFollowTest, OnANetworkDiskItLooksOnceAPulseWhileOnScreen) {
   EXPECT_TRUE(interaction_.messages.empty()) << interaction_.messages.front();
 }
 
+TEST_F(WindowFollowTest, OnANetworkDiskARedrawLooksOnlyAtWhatItReads) {
+  NetworkPlatform network(platform());
+  ShortPulse pulse;
+  databank::Store store(network);
+  game::Window window(network, store, pulse);
+  window.Load();
+  ASSERT_TRUE(window.looking_once_a_pulse());
+  auto* refresh = window.findChild<QPushButton*>("Refresh");
+  auto* right = window.findChild<QPushButton*>("MoveRight");
+  ASSERT_TRUE(refresh != nullptr && right != nullptr);
+  // A redraw reads the panel's databanks and looks at the pictures it
+  // needs; the land databanks and pictures it only watches wait for the
+  // pulse, each looked at once there.
+  network.stats.clear();
+  QTest::mouseClick(refresh, Qt::LeftButton);
+  EXPECT_EQ(network.stats.count("C:\\Korvan\\Grass.lnd"), 0u);
+  EXPECT_EQ(network.stats.count("C:\\Korvan\\Korvan.wld"), 0u);
+  for (const auto& [path, count] : network.stats) {
+    EXPECT_EQ(count, 1) << path;
+  }
+  // The window's own move is not taken for another program's change at the
+  // next pulse: what the redraw after it read is what the pulse compares.
+  const int redraws = window.redraws();
+  QTest::mouseClick(right, Qt::LeftButton);
+  EXPECT_EQ(window.redraws(), redraws + 1);
+  QTest::qWait(6 * ShortPulse::kPulse.count());
+  EXPECT_EQ(window.redraws(), redraws + 1);
+  EXPECT_EQ(Text(window, "lMoves"), "3");
+  EXPECT_TRUE(interaction_.messages.empty()) << interaction_.messages.front();
+}
+
 }  // namespace
 }  // namespace game_test
