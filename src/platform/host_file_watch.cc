@@ -2,6 +2,8 @@
 #include "platform/host_file_watch.h"
 
 #include <algorithm>
+#include <map>
+#include <optional>
 #include <set>
 
 #include "platform/host_platform.h"
@@ -28,11 +30,36 @@ void HostFileWatch::Watch(const std::vector<std::string>& paths) {
   std::map<std::string, Folder> next;
   std::vector<std::string> unheard;
   std::set<std::string> seen;
+  // Each folder is resolved once, however many of its files are watched: on
+  // a network file system every resolution is a round trip. Events are
+  // matched by MatchKey, which the name given and the name on the disk
+  // share. A folder that cannot be resolved alone (a drive's root, say)
+  // leaves its files to be resolved whole.
+  std::map<std::string, std::optional<std::string>> host_folders;
+  const auto host_of = [&](const std::string& path) {
+    const std::size_t end = path.find_last_of("\\/");
+    if (end != std::string::npos && end > 0 && end + 1 < path.size()) {
+      const std::string folder = path.substr(0, end);
+      auto known = host_folders.find(folder);
+      if (known == host_folders.end()) {
+        std::optional<std::string> host;
+        try {
+          host = to_host_(folder);
+        } catch (const std::exception&) {
+        }
+        known = host_folders.emplace(folder, std::move(host)).first;
+      }
+      if (known->second && !known->second->empty()) {
+        return *known->second + "/" + path.substr(end + 1);
+      }
+    }
+    return to_host_(path);
+  };
   for (const std::string& path : paths) {
     if (!seen.insert(path).second) continue;
     std::string host;
     try {
-      host = to_host_(path);
+      host = host_of(path);
     } catch (const std::exception&) {
       unheard.push_back(path);  // looked at, and told, by the caller
       continue;

@@ -51,6 +51,18 @@ class ShortPulse final : public game::StartupHooks {
   int asked = 0;
 };
 
+// A window loaded on a network disk whose pulse is short.
+struct OnANetworkDisk {
+  explicit OnANetworkDisk(platform::Platform& host)
+      : network(host), store(network), window(network, store, pulse) {
+    window.Load();
+  }
+  NetworkPlatform network;
+  ShortPulse pulse;
+  databank::Store store;
+  game::Window window;
+};
+
 class WindowFollowTest : public GameTest {
  protected:
   WindowFollowTest() { WriteFixture(); }
@@ -228,17 +240,15 @@ TEST_F(WindowFollowTest, FollowingTurnedOffInTheLocatorRedrawsOnlyOnClicks) {
 }
 
 TEST_F(WindowFollowTest, OnANetworkDiskItLooksOnceAPulseWhileOnScreen) {
-  NetworkPlatform network(platform());
-  ShortPulse pulse;
-  databank::Store store(network);
-  game::Window window(network, store, pulse);
-  window.Load();
+  OnANetworkDisk open(platform());
+  NetworkPlatform& network = open.network;
+  game::Window& window = open.window;
   ASSERT_TRUE(window.looking_once_a_pulse());
   OtherProgramSets(kPlayer, "Moved", "0");
   EXPECT_TRUE(AwaitWindow([&] { return Text(window, "lMoves") == "5"; }));
   OtherProgramSets("C:\\Korvan\\Grass.lnd", "Picture", "Hill.bmp");
   EXPECT_TRUE(AwaitWindow([&] { return Colour(window, 25) == kHillColour; }));
-  EXPECT_EQ(pulse.asked, 1) << "the pulse is read once";
+  EXPECT_EQ(open.pulse.asked, 1) << "the pulse is read once";
 
   // Idle: no redraw, and no more than one status call on each file a pulse.
   const int redraws = window.redraws();
@@ -267,11 +277,9 @@ TEST_F(WindowFollowTest, OnANetworkDiskItLooksOnceAPulseWhileOnScreen) {
 }
 
 TEST_F(WindowFollowTest, OnANetworkDiskARedrawLooksOnlyAtWhatItReads) {
-  NetworkPlatform network(platform());
-  ShortPulse pulse;
-  databank::Store store(network);
-  game::Window window(network, store, pulse);
-  window.Load();
+  OnANetworkDisk open(platform());
+  NetworkPlatform& network = open.network;
+  game::Window& window = open.window;
   ASSERT_TRUE(window.looking_once_a_pulse());
   auto* refresh = window.findChild<QPushButton*>("Refresh");
   auto* right = window.findChild<QPushButton*>("MoveRight");
