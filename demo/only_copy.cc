@@ -14,6 +14,11 @@ namespace demo {
 
 namespace {
 
+// How long a second copy waits for the id of the one holding the lock:
+// 20 looks, 10 ms apart.
+constexpr int kIdAttempts = 20;
+constexpr useconds_t kIdPauseMicroseconds = 10000;
+
 std::runtime_error LockError(const std::string& what, const std::string& path) {
   return std::runtime_error(what + " " + path + ": " + std::strerror(errno));
 }
@@ -50,10 +55,18 @@ OnlyCopy::OnlyCopy(veq::Program& program, const std::string& status,
     fd_ = -1;
     throw error;
   }
-  char id[32] = {};
-  const ssize_t got = ::pread(fd_, id, sizeof id - 1, 0);
-  holder_ = std::string(id, got > 0 ? got : 0);
-  holder_ = holder_.substr(0, holder_.find_first_not_of("0123456789"));
+  // A copy started at the same moment may hold the lock and not yet have
+  // written its id: it is given a short while, never more.
+  for (int attempt = 0; attempt < kIdAttempts; ++attempt) {
+    if (attempt > 0) ::usleep(kIdPauseMicroseconds);
+    char id[32] = {};
+    const ssize_t got = ::pread(fd_, id, sizeof id - 1, 0);
+    const std::string text(id, got > 0 ? got : 0);
+    // Only a whole line: the holder writes its id and a line end at once.
+    if (text.find('\n') == std::string::npos) continue;
+    holder_ = text.substr(0, text.find_first_not_of("0123456789"));
+    return;
+  }
 }
 
 OnlyCopy::~OnlyCopy() {
