@@ -233,6 +233,8 @@ class Store {
   // The view's record of the file at `path`, looking at it first when the
   // view has not yet; nullptr outside a view.
   const ViewedFile* Viewed(const std::string& path);
+  // The view's record of the file at `path` when it has one; never looks.
+  const ViewedFile* AlreadyViewed(const std::string& path) const;
   // After a write of this process to the file at `path` the view forgets
   // what it saw of that file (under that path in any case, or the same file
   // under another); with `written`, it takes the version the write left.

@@ -19,19 +19,22 @@ platform::FileStatus Store::LookAt(const std::string& path) {
   return platform_.Stat(path);
 }
 
-const platform::FileStatus* Store::SeenInView(const std::string& path) const {
-  if (view_depth_ == 0 || no_caching_) return nullptr;
-  for (const ViewedFile& seen : viewed_) {
-    if (seen.path == path) return &seen.status;
-  }
-  return nullptr;
-}
-
-const Store::ViewedFile* Store::Viewed(const std::string& path) {
+const Store::ViewedFile* Store::AlreadyViewed(const std::string& path) const {
   if (view_depth_ == 0 || no_caching_) return nullptr;
   for (const ViewedFile& seen : viewed_) {
     if (seen.path == path) return &seen;
   }
+  return nullptr;
+}
+
+const platform::FileStatus* Store::SeenInView(const std::string& path) const {
+  const ViewedFile* seen = AlreadyViewed(path);
+  return seen == nullptr ? nullptr : &seen->status;
+}
+
+const Store::ViewedFile* Store::Viewed(const std::string& path) {
+  if (view_depth_ == 0 || no_caching_) return nullptr;
+  if (const ViewedFile* seen = AlreadyViewed(path)) return seen;
   ViewedFile seen;
   seen.path = path;
   seen.status = platform_.Stat(path);

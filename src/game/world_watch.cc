@@ -44,8 +44,9 @@ void WorldWatch::Watch(const ShownFiles& shown, const Seen& seen) {
   std::unordered_map<std::string, std::optional<platform::FileIdentity>> looked;
   for (const std::string& path : files_->unheard()) {
     auto before = looked_.find(path);
-    const ShownChanges& kind = kinds_[path];
-    const bool read_whole = kind.panel && !kind.world && !kind.lands;
+    const auto kind = kinds_.find(path);
+    const bool read_whole = kind != kinds_.end() && kind->second.panel &&
+                            !kind->second.world && !kind->second.lands;
     const platform::FileStatus* status =
         before == looked_.end() || read_whole ? seen(path) : nullptr;
     if (status != nullptr) {
