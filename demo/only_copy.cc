@@ -15,8 +15,9 @@ namespace demo {
 namespace {
 
 // How long a second copy waits for the id of the one holding the lock:
-// 20 looks, 10 ms apart.
-constexpr int kIdAttempts = 20;
+// at most a second, looked at every 10 ms (a loaded machine may keep it
+// from running for a while between taking the lock and writing its id).
+constexpr int kIdAttempts = 100;
 constexpr useconds_t kIdPauseMicroseconds = 10000;
 
 std::runtime_error LockError(const std::string& what, const std::string& path) {
