@@ -147,9 +147,13 @@ void LineSplitter::Finish() {
 }
 
 void ScanLines(platform::OpenFile& file, const LineVisitor& visit) {
-  LineSplitter splitter(visit);
   // The lines of the file as it stands when the scan begins.
-  const std::int64_t size = file.Status().length;
+  ScanLines(file, file.Status().length, visit);
+}
+
+void ScanLines(platform::OpenFile& file, std::int64_t size,
+               const LineVisitor& visit) {
+  LineSplitter splitter(visit);
   const std::int64_t chunk = kChunk;
   for (std::int64_t offset = 0; offset < size;) {
     std::string bytes =

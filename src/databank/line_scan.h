@@ -80,6 +80,9 @@ class LineSplitter {
 
 // Feeds the whole file through a splitter, in chunks of the open file.
 void ScanLines(platform::OpenFile& file, const LineVisitor& visit);
+// The same for the first `size` bytes: those of a status the caller took.
+void ScanLines(platform::OpenFile& file, std::int64_t size,
+               const LineVisitor& visit);
 
 // Whether a rewrite keeps the line: it drops blank lines, lines without a
 // key and entries without a value (by their value: "a=b=" has the value

@@ -60,10 +60,12 @@ std::shared_ptr<const ParsedFile> ParsedFile::Read(
       static_cast<std::size_t>(std::max<std::int64_t>(size, 0)));
   copy->entries_.reserve(static_cast<std::size_t>(size / 16));
   bool fits = true;
-  ScanLines(file, [&](const ScannedLine& line) {
-    fits = copy->Add(line, max_bytes);
-    return fits;
-  });
+  // The copy answers for the version `identity` names: its bytes, no more.
+  ScanLines(file, std::max<std::int64_t>(identity.size, 0),
+            [&](const ScannedLine& line) {
+              fits = copy->Add(line, max_bytes);
+              return fits;
+            });
   if (!fits) return nullptr;
   copy->BuildIndex();
   return copy;
@@ -276,6 +278,12 @@ void ParsedFileCache::MarkTooLarge(const std::string& path,
                 [&](const auto& known) { return known.first == path; });
   if (too_large_.size() >= kCopies) too_large_.erase(too_large_.begin());
   too_large_.emplace_back(path, identity);
+}
+
+bool ParsedFileCache::Knows(const std::string& path) const {
+  auto same_path = [&](const auto& kept) { return kept.first == path; };
+  return std::any_of(copies_.begin(), copies_.end(), same_path) ||
+         std::any_of(too_large_.begin(), too_large_.end(), same_path);
 }
 
 bool ParsedFileCache::TooLarge(const std::string& path,

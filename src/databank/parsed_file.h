@@ -125,6 +125,9 @@ class ParsedFileCache {
                     const platform::FileIdentity& identity);
   bool TooLarge(const std::string& path,
                 const platform::FileIdentity& identity) const;
+  // Whether anything is kept of `path` (that path text): a copy of some
+  // version, or a mark that one is too large.
+  bool Knows(const std::string& path) const;
 
  private:
   // A redraw reads a dozen small databanks (the player's, the land types', the

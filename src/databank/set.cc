@@ -27,9 +27,13 @@ void Store::Set(const std::string& databank, const std::string& key,
   // A removal writes no line, so no key can forge one.
   if (!removal) CheckEntry(databank, key, value);
 
+  // The held file's status, when the write cache asked for it: the write
+  // starts from it rather than ask the same again.
+  std::optional<platform::FileStatus> held_status;
   if (!removal && write_caching) {
-    const platform::FileStatus status =
-        HeldOrPathStatus(path, held_.empty() ? nullptr : FindHeld(path));
+    HeldFile* held = held_.empty() ? nullptr : FindHeld(path);
+    const platform::FileStatus status = HeldOrPathStatus(path, held);
+    if (held != nullptr) held_status = status;
     if (IsFile(status)) {
       const std::string trimmed_path = text::Trim(path);
       const std::string trimmed_key = text::Trim(key);
@@ -60,7 +64,8 @@ void Store::Set(const std::string& databank, const std::string& key,
       const std::string upper_key = text::TrimUpper(key);
       RewriteForSet(databank, path, upper_key, "", report);
     } else {
-      written = WriteValue(databank, path, key, value, report);
+      written = WriteValue(databank, path, key, value, report,
+                           held_status ? &*held_status : nullptr);
     }
     platform::OpenFile* file = hold.file();
     if (!written && file != nullptr) written = file->Status();
@@ -87,12 +92,14 @@ void Store::Set(const std::string& databank, const std::string& key,
 
 std::optional<platform::FileStatus> Store::WriteValue(
     const std::string& databank, const std::string& path,
-    const std::string& key, std::string& value, SetReport& report) {
+    const std::string& key, std::string& value, SetReport& report,
+    const platform::FileStatus* known) {
   platform::OpenFile& file = *FindHeld(path)->file;
   const std::string upper_key = text::TrimUpper(key);
   const std::string original_value = value;
   for (int attempt = 1;; ++attempt) {
-    const platform::FileStatus status = file.Status();
+    const platform::FileStatus status =
+        attempt == 1 && known != nullptr ? *known : file.Status();
     std::optional<FoundEntry> found;
     // The copy of the version scanned: it knows the bytes an in-place write
     // replaces, and gives the copy of the version that write makes.

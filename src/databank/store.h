@@ -233,6 +233,8 @@ class Store {
   // The view's record of the file at `path`, looking at it first when the
   // view has not yet; nullptr outside a view.
   const ViewedFile* Viewed(const std::string& path);
+  // The view's record of a file of which nothing is kept: read at once.
+  ViewedFile ReadForView(const std::string& path);
   // The view's record of the file at `path` when it has one; never looks.
   const ViewedFile* AlreadyViewed(const std::string& path) const;
   // After a write of this process to the file at `path` the view forgets
@@ -275,11 +277,11 @@ class Store {
                         const platform::FileStatus& status);
   // Set's write of a value other than the empty one, under the hold. Gives
   // the status the write left, when it knows it (not after a rewrite).
-  std::optional<platform::FileStatus> WriteValue(const std::string& databank,
-                                                 const std::string& path,
-                                                 const std::string& key,
-                                                 std::string& value,
-                                                 SetReport& report);
+  // `known` is the held file's status taken just before, if any.
+  std::optional<platform::FileStatus> WriteValue(
+      const std::string& databank, const std::string& path,
+      const std::string& key, std::string& value, SetReport& report,
+      const platform::FileStatus* known);
   // Appends under the hold, first ending a last line without its line end.
   void AppendHeld(platform::OpenFile& file, const std::string& bytes);
   // Set's in-place write; false when the file changed since `expected` (a

@@ -37,6 +37,10 @@ const Store::ViewedFile* Store::Viewed(const std::string& path) {
   if (const ViewedFile* seen = AlreadyViewed(path)) return seen;
   ViewedFile seen;
   seen.path = path;
+  if (!parsed_files_.Knows(path)) {
+    viewed_.push_back(ReadForView(path));
+    return &viewed_.back();
+  }
   seen.status = platform_.Stat(path);
   if (IsFile(seen.status) && !seen.status.is_special &&
       seen.status.length > 0) {
@@ -57,6 +61,25 @@ const Store::ViewedFile* Store::Viewed(const std::string& path) {
   }
   viewed_.push_back(std::move(seen));
   return &viewed_.back();
+}
+
+Store::ViewedFile Store::ReadForView(const std::string& path) {
+  // Nothing is kept of the file, so the view reads it whatever its status
+  // says: it is read at once, and the version read is the version seen. On a
+  // network disk a status call first would be a round trip for every name
+  // of the path.
+  ViewedFile seen;
+  seen.path = path;
+  try {
+    const bool present = ReadDatabank(
+        path, [&](DatabankLines& lines) { seen.status = lines.status(); });
+    if (present) seen.copy = parsed_files_.Find(path, seen.status.identity);
+  } catch (const platform::Error&) {
+    // A folder, a pipe or a device is seen as such; Query gives its error.
+    seen.status = platform_.Stat(path);
+    if (IsFile(seen.status) && !seen.status.is_special) throw;
+  }
+  return seen;
 }
 
 void Store::ViewWritten(const std::string& path,

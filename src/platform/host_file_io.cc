@@ -253,10 +253,9 @@ std::string FinalTarget(const std::string& host_path,
                   ", which does not exist");
 }
 
-bool StillAtPath(int fd, const std::string& host_path) {
-  struct stat opened, current;
-  return ::fstat(fd, &opened) == 0 &&
-         ::stat(host_path.c_str(), &current) == 0 &&
+bool StillAtPath(const struct stat& opened, const std::string& host_path) {
+  struct stat current;
+  return ::stat(host_path.c_str(), &current) == 0 &&
          opened.st_dev == current.st_dev && opened.st_ino == current.st_ino;
 }
 

@@ -122,8 +122,10 @@ bool LockedByOther(int fd);
 std::string FinalTarget(const std::string& host_path,
                         const std::string& windows);
 
-// Whether the open file is still the one at `host_path`.
-bool StillAtPath(int fd, const std::string& host_path);
+// Whether the file opened with status `opened` is still the one at
+// `host_path`. An open file keeps its device and number, so the status taken
+// at the open answers for it: only the path is looked at again.
+bool StillAtPath(const struct stat& opened, const std::string& host_path);
 
 }  // namespace platform
 

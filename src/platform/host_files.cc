@@ -151,7 +151,7 @@ void HostPlatform::Append(const std::string& path, const std::string& bytes) {
     if (!held_locks_.Find(st)) {
       locked = LockUntilDeadline(fd.get(), LockMode::kExclusive, file.windows,
                                  deadline ? &*deadline : nullptr) == 0;
-      if (attempt < kAttempts && !StillAtPath(fd.get(), file.host.host_path)) {
+      if (attempt < kAttempts && !StillAtPath(st, file.host.host_path)) {
         continue;
       }
     }

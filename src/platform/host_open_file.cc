@@ -163,8 +163,20 @@ std::unique_ptr<OpenFile> HostPlatform::OpenLocked(const std::string& path,
   const int access = mode == LockMode::kExclusive ? O_RDWR : O_RDONLY;
   std::unique_ptr<LockFile> lock_file;
   std::optional<Deadline> deadline;  // once a lock file was waited for
+  // A reader opens a path the memo remembers without asking first whether
+  // it is still there: the open tells, and on a network disk the question
+  // is a round trip for every name of the path.
+  bool open_remembered = mode == LockMode::kShared;
   for (int attempt = 1;; ++attempt) {
-    Resolved file = Resolve(path);
+    const PathMemo::Entry* remembered =
+        open_remembered ? RememberedEntry(path) : nullptr;
+    Resolved file = remembered != nullptr ? Resolved{remembered->windows,
+                                                     {remembered->resolved,
+                                                      true,
+                                                      remembered->listed_name,
+                                                      {}}}
+                                          : Resolve(path);
+    open_remembered = false;
     if (!file.host.found && !create) return nullptr;
     // The open file names the file the path leads to: a symbolic link's
     // final target, so that a rewrite puts its new version there.
@@ -196,12 +208,19 @@ std::unique_ptr<OpenFile> HostPlatform::OpenLocked(const std::string& path,
         // The target exists once FinalTarget gives it: never created here.
         target = FinalTarget(target, file.windows);
         fd = OpenRegular(target, file.windows, access, "cannot open", &st);
+      } else if (!exists && remembered != nullptr) {
+        // Gone, or a name of another case stands there now: found afresh.
+        memo_.Forget(path);
+        continue;
       } else if (!create && !exists && IsMissing(errno)) {
         return nullptr;  // gone since it was found
       } else {
         throw;  // a folder, a pipe, a device: never a databank
       }
     }
+    // A change to a folder on the way, reported while the file was opened,
+    // may have put another file at the path: found afresh.
+    if (remembered != nullptr && !StillWatched(path, remembered)) continue;
     std::optional<LockMode> held = held_locks_.Find(st);
     if (held) {
       if (mode == LockMode::kExclusive && *held == LockMode::kShared) {
@@ -215,7 +234,7 @@ std::unique_ptr<OpenFile> HostPlatform::OpenLocked(const std::string& path,
                                       deadline ? &*deadline : nullptr)) {
       throw ErrnoError("cannot lock", file.windows, error);
     }
-    if (attempt == kAttempts || StillAtPath(fd.get(), file.host.host_path)) {
+    if (attempt == kAttempts || StillAtPath(st, file.host.host_path)) {
       auto opened = std::make_unique<HostOpenFile>(
           std::move(fd), target, file.windows, &held_locks_, st, mode);
       opened->HoldLockFile(std::move(lock_file));

@@ -25,7 +25,11 @@ namespace {
 
 // A holder of another computer whose file time stood still this long while
 // we watched is not shown alive (it refreshes every second).
-constexpr std::chrono::milliseconds kWatchBeforeTakeOver{2500};
+constexpr std::chrono::milliseconds kWatchBeforeTakeOver =
+    kLockFileWatchBeforeTakeOver;
+constexpr std::int64_t kSureForNs =
+    std::chrono::duration_cast<std::chrono::nanoseconds>(kLockFileSureFor)
+        .count();
 constexpr std::int64_t kMaxContent = 4096;
 
 std::mutex held_mutex;
@@ -149,10 +153,11 @@ LockFileHolder ThisProcess(const std::string& computer,
   return me;
 }
 
-LockFile::LockFile(Descriptor fd, std::string host_path)
+LockFile::LockFile(Descriptor fd, std::string host_path, std::int64_t asked)
     : fd_(std::move(fd)),
       host_path_(std::move(host_path)),
       refreshed_(std::chrono::steady_clock::now()),
+      sure_until_ns_(asked + kSureForNs),
       owner_(::getpid()) {
   std::lock_guard<std::mutex> guard(held_mutex);
   held_files.push_back(this);
@@ -173,7 +178,16 @@ LockFile::~LockFile() {
   if (ours) ::unlink(host_path_.c_str());
 }
 
+std::int64_t LockFile::BootClockNs() {
+  timespec now{};
+  ::clock_gettime(CLOCK_BOOTTIME, &now);
+  return now.tv_sec * std::int64_t{1000000000} + now.tv_nsec;
+}
+
 bool LockFile::StillOurs() const {
+  // On a network disk the look below is two round trips, made before every
+  // write: a move would pay for it three times in a few milliseconds.
+  if (BootClockNs() < sure_until_ns_) return true;
   struct stat mine, there;
   return ::fstat(fd_.get(), &mine) == 0 &&
          ::lstat(host_path_.c_str(), &there) == 0 &&
@@ -183,8 +197,13 @@ bool LockFile::StillOurs() const {
 void LockFile::Refresh() {
   // Best effort: a file system that cannot set times leaves the holder to
   // be judged by the bound alone.
-  ::futimens(fd_.get(), nullptr);
+  const std::int64_t asked = BootClockNs();
+  const bool changed = ::futimens(fd_.get(), nullptr) == 0;
   refreshed_ = std::chrono::steady_clock::now();
+  // Only a refresh made while the file was surely ours keeps it so: one
+  // made after a stall may have changed a file another process already
+  // took over, and the next write must look.
+  if (changed && asked < sure_until_ns_) sure_until_ns_ = asked + kSureForNs;
 }
 
 void LockFile::RefreshHeld() {
@@ -216,6 +235,7 @@ LockFileClaim::LockFileClaim(std::string host_path, std::string windows,
 std::unique_ptr<LockFile> LockFileClaim::TryTake() {
   // A round follows a lock file that went away or was taken over.
   for (int round = 0; round < 3; ++round) {
+    const std::int64_t asked = LockFile::BootClockNs();
     int fd = ::open(host_path_.c_str(),
                     O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
     if (fd >= 0) {
@@ -235,7 +255,7 @@ std::unique_ptr<LockFile> LockFileClaim::TryTake() {
       }
       last_.reset();
       awaiting_takeover_ = false;
-      return std::make_unique<LockFile>(std::move(file), host_path_);
+      return std::make_unique<LockFile>(std::move(file), host_path_, asked);
     }
     if (errno != EEXIST) {
       throw ErrnoError("cannot create the lock file of", windows_, errno);

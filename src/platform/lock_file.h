@@ -30,6 +30,14 @@ namespace platform {
 inline constexpr std::chrono::seconds kLockFileStaleAfter{7};
 // A live holder refreshes its lock file's time this often.
 inline constexpr std::chrono::milliseconds kLockFileRefreshEvery{1000};
+// A waiter of another computer takes a lock file over only after it watched
+// the file stand unchanged this long.
+inline constexpr std::chrono::milliseconds kLockFileWatchBeforeTakeOver{2500};
+// For this long after its holder created or refreshed it, no waiter can have
+// taken a lock file over: the holder need not look at it before a write. A
+// margin below the watch covers a delayed look and clocks that run apart.
+inline constexpr std::chrono::milliseconds kLockFileSureFor{1000};
+static_assert(kLockFileSureFor * 2 <= kLockFileWatchBeforeTakeOver);
 
 // The name of the lock file of a file ("DSP.Town.dbk.LCK" for "Town.dbk").
 std::string LockFileName(const std::string& name);
@@ -59,15 +67,20 @@ LockFileHolder ThisProcess(const std::string& computer,
 // process took it over meanwhile.
 class LockFile {
  public:
-  LockFile(Descriptor fd, std::string host_path);
+  // `asked` is the moment (BootClockNs) the create was asked for.
+  LockFile(Descriptor fd, std::string host_path, std::int64_t asked);
   LockFile(const LockFile&) = delete;
   LockFile& operator=(const LockFile&) = delete;
   ~LockFile();
 
   const std::string& host_path() const { return host_path_; }
   // Whether the lock file at the path is still this one: false once another
-  // process took it over (this one stalled past the bound).
+  // process took it over (this one stalled past the bound). Within
+  // kLockFileSureFor of a change this holder made it is, without a look.
   bool StillOurs() const;
+  // The time since boot, sleep included, in nanoseconds: a machine that
+  // slept while holding a lock file may have lost it.
+  static std::int64_t BootClockNs();
 
   // Refreshes the time of every lock file this process holds whose last
   // refresh is older than kLockFileRefreshEvery. Cheap when none is due:
@@ -82,6 +95,10 @@ class LockFile {
   Descriptor fd_;
   std::string host_path_;
   std::chrono::steady_clock::time_point refreshed_;
+  // Until then (BootClockNs) the file is surely ours: the last change this
+  // holder made to it was asked for within kLockFileSureFor, and every
+  // earlier one too, so no waiter has watched it long enough.
+  std::int64_t sure_until_ns_;
   pid_t owner_;
 };
 

@@ -7,9 +7,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <thread>
 
 #include "databank/store.h"
 #include "platform/lock_file.h"
@@ -98,15 +100,21 @@ TEST_F(HostLockFiles, OfADeadWriterOfThisComputerDoNotBlockTheNext) {
 TEST_F(HostLockFiles, AWriterThatLostItsLockFileWritesNothingMore) {
   // A writer of another computer took the lock file over while this one
   // stalled past the bound: an append, an in-place write and a rewrite's
-  // rename all stop, and the databank is as it was.
+  // rename all stop, and the databank is as it was. The refresh that comes
+  // first after the stall changes the lost file's time, and must not make
+  // the holder take it for its own again.
   std::unique_ptr<OpenFile> file = platform().OpenLocked(
       "C:\\Korvan\\Town.dbk", LockMode::kExclusive, false);
   ASSERT_NE(file, nullptr);
   std::unique_ptr<OpenFile> staging =
       platform().CreateBeside(*file, "DSP.Town.dbk.NEW");
   staging->Append("Gold=99\r\n");
+  std::this_thread::sleep_for(
+      std::max(kLockFileSureFor, kLockFileRefreshEvery) +
+      std::chrono::milliseconds(200));
   fs::remove(LockPath());
   WriteHost(LockPath(), "Computer=BOB\r\nSystem=another\r\nProcess=4242\r\n");
+  LockFile::RefreshHeld();
   EXPECT_THROW(file->Append("Food=1\r\n"), Error);
   EXPECT_THROW(file->Write(0, "S"), Error);
   try {

@@ -31,17 +31,25 @@ class ViewTest : public StoreTest {
 TEST_F(ViewTest, LooksAtEachDatabankOnce) {
   WriteMachine();
   Initialise();
-  databank::Store::View view(store());
-  probe().ResetCounts();
-  for (int i = 0; i < 10; ++i) {
-    EXPECT_EQ(store().Query(kPlayer, "World X"), "2");
-    EXPECT_EQ(store().Query(kWorld, std::to_string(i % 3 + 1) + "Land"),
-              i % 3 == 1 ? "Hill" : "Grass");
-  }
-  EXPECT_EQ(store().LookAt(kPlayer).length,
-            static_cast<std::int64_t>(std::string(kPlayerStart).size()));
+  auto ask_around = [&] {
+    databank::Store::View view(store());
+    probe().ResetCounts();
+    for (int i = 0; i < 10; ++i) {
+      EXPECT_EQ(store().Query(kPlayer, "World X"), "2");
+      EXPECT_EQ(store().Query(kWorld, std::to_string(i % 3 + 1) + "Land"),
+                i % 3 == 1 ? "Hill" : "Grass");
+    }
+    EXPECT_EQ(store().LookAt(kPlayer).length,
+              static_cast<std::int64_t>(std::string(kPlayerStart).size()));
+  };
+  // Nothing is kept of either file yet: the one look is the read itself.
+  ask_around();
+  EXPECT_EQ(probe().stats, 0);
+  EXPECT_EQ(probe().opens, 2);
+  // Their parsed copies are kept now: a status call each tells they hold.
+  ask_around();
   EXPECT_EQ(probe().stats, 2);
-  EXPECT_EQ(probe().opens, 2);  // each read once, for its parsed copy
+  EXPECT_EQ(probe().opens, 0);
 }
 
 TEST_F(ViewTest, WithoutAViewEachQueryLooksAgain) {

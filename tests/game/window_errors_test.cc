@@ -225,7 +225,7 @@ TEST_F(WindowErrorsTest, ANameTooLongForAFileLeavesOnlyItsCellBlank) {
 }
 
 TEST_F(WindowErrorsTest, ALandDatabankThatCannotBeReadLeavesOnlyItsCellsBlank) {
-  // The status of Forest.lnd cannot be read, as on a failing disk.
+  // Forest.lnd can be neither looked at nor opened, as on a failing disk.
   class FailingStatus final : public platform::PlatformWrapper {
    public:
     using PlatformWrapper::PlatformWrapper;
@@ -235,6 +235,14 @@ TEST_F(WindowErrorsTest, ALandDatabankThatCannotBeReadLeavesOnlyItsCellsBlank) {
                               "Input/output error");
       }
       return PlatformWrapper::Stat(path);
+    }
+    std::unique_ptr<platform::OpenFile> OpenLocked(const std::string& path,
+                                                   platform::LockMode mode,
+                                                   bool create) override {
+      if (Has(text::UpperCase(path), "FOREST.LND")) {
+        throw platform::Error("cannot open", path, "Input/output error");
+      }
+      return PlatformWrapper::OpenLocked(path, mode, create);
     }
   };
   FailingStatus failing(platform());
