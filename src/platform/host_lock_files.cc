@@ -46,7 +46,7 @@ HostPlatform::FolderLocking HostPlatform::LockingOfFolder(
 
 std::unique_ptr<LockFile> HostPlatform::TakeLockFile(
     const std::string& host_path, const std::string& windows,
-    const Deadline& deadline) {
+    const Deadline& deadline, const Resolved* resolved) {
   const FolderLocking folder = LockingOfFolder(HostParent(host_path));
   if (folder.locking != Locking::kLockFiles) return nullptr;
   // One lock file for every name of the file: beside the file that its
@@ -54,7 +54,12 @@ std::unique_ptr<LockFile> HostPlatform::TakeLockFile(
   std::string real = (folder.real_folder == "/" ? "" : folder.real_folder) +
                      "/" + HostName(host_path);
   struct stat st;
-  if (::lstat(real.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+  // The memo's look at the path, made a moment ago, tells as well: on a
+  // network disk each look is a round trip.
+  const bool known = resolved != nullptr && resolved->link_status &&
+                     resolved->host.host_path == real;
+  if (known) st = *resolved->link_status;
+  if ((known || ::lstat(real.c_str(), &st) == 0) && S_ISLNK(st.st_mode)) {
     if (char* target = ::realpath(real.c_str(), nullptr)) {
       real = target;
       std::free(target);

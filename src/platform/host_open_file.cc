@@ -174,7 +174,8 @@ std::unique_ptr<OpenFile> HostPlatform::OpenLocked(const std::string& path,
                                                      {remembered->resolved,
                                                       true,
                                                       remembered->listed_name,
-                                                      {}}}
+                                                      {}},
+                                                     std::nullopt}
                                           : Resolve(path);
     open_remembered = false;
     if (!file.host.found && !create) return nullptr;
@@ -192,7 +193,8 @@ std::unique_ptr<OpenFile> HostPlatform::OpenLocked(const std::string& path,
     // then waited for within what remains of the same wait.
     if (mode == LockMode::kExclusive && attempt == 1) {
       deadline.emplace(LockWaitBound());
-      lock_file = TakeLockFile(file.host.host_path, file.windows, *deadline);
+      lock_file =
+          TakeLockFile(file.host.host_path, file.windows, *deadline, &file);
       if (lock_file == nullptr) deadline.reset();
     }
     struct stat st;

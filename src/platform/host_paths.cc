@@ -139,20 +139,13 @@ std::vector<std::string> AllCaseBlind(const std::string& folder,
   return matches;
 }
 
-// The best entry of `folder` that matches `name` without regard to case;
-// empty when none does.
-std::string FindCaseBlind(const std::string& folder, const std::string& name) {
-  std::vector<std::string> matches = AllCaseBlind(folder, name);
-  return matches.empty() ? "" : std::move(matches.front());
-}
-
 // Follows `names` down from the host folder `host` ("" for the root), each
 // name in its host form when that exists, else matched without regard to
 // case. `host` becomes the path of the names found followed by the others
 // in their host form; the result is how many were found. The folders that
 // had to be searched are added to `searched`.
 std::size_t Follow(std::string& host, const std::vector<std::string>& names,
-                   std::vector<std::string>& searched) {
+                   std::vector<SearchedFolder>& searched) {
   std::size_t i = 0;
   for (; i < names.size(); ++i) {
     std::string candidate = host + "/" + text::HostName(names[i]);
@@ -160,8 +153,8 @@ std::size_t Follow(std::string& host, const std::vector<std::string>& names,
       host = std::move(candidate);
       continue;
     }
-    searched.push_back(host.empty() ? "/" : host);
     std::string match = FindCaseBlind(host, names[i]);
+    searched.push_back({host.empty() ? "/" : host, names[i], match});
     if (match.empty()) break;
     host += "/" + match;
   }
@@ -225,6 +218,11 @@ std::vector<std::string> TextNames(const std::vector<std::string>& names,
 }
 
 }  // namespace
+
+std::string FindCaseBlind(const std::string& folder, const std::string& name) {
+  std::vector<std::string> matches = AllCaseBlind(folder, name);
+  return matches.empty() ? "" : std::move(matches.front());
+}
 
 std::string WindowsPath::Root() const {
   if (network()) return "\\\\" + server + "\\" + share;
@@ -377,12 +375,14 @@ std::string PathMap::LastName(const std::string& host_path,
 }
 
 bool PathMap::FindShare(const WindowsPath& path, std::string& host,
-                        std::vector<std::string>& searched) const {
+                        std::vector<SearchedFolder>& searched) const {
   // Server folders may differ in case only (unc/srv and unc/Srv): the share
   // is looked for in each, the server's name in its host form first, then
   // as a case-blind match ranks them; the first that holds it wins.
   const std::string shares = SharesFolder();
-  searched.push_back(shares);
+  // The server folders are tried in turn, not only the best: the folder is
+  // checked whole, by its stamp alone.
+  searched.push_back({shares, "", ""});
   for (const std::string& server : AllCaseBlind(shares, path.server)) {
     std::string folder = shares + "/" + server;
     if (Follow(folder, {path.share}, searched) == 1) {

@@ -36,6 +36,20 @@ struct WindowsPath {
 };
 
 // Where a Windows-form path stands on the host.
+// A folder searched for a name that did not stand there in its host form.
+struct SearchedFolder {
+  std::string folder;  // host path
+  // The Windows-form name looked for, and the entry that matched it best
+  // (empty when none did). An empty name: the folder was searched in
+  // another way, and only a folder unchanged tells the same answer.
+  std::string name;
+  std::string match;
+};
+
+// The entry of the host folder `folder` that matches the Windows-form name
+// `name` best without regard to case (text/names.h); empty when none does.
+std::string FindCaseBlind(const std::string& folder, const std::string& name);
+
 struct HostLocation {
   std::string host_path;
   // Every name of the path exists on the host (found exactly or case-blind).
@@ -45,7 +59,7 @@ struct HostLocation {
   std::string listed_name;
   // The host folders that were searched for a case-blind match: empty when
   // every name stood there in its host form.
-  std::vector<std::string> searched;
+  std::vector<SearchedFolder> searched;
 };
 
 // A drive letter or a network share and the host folder it maps to.
@@ -108,7 +122,7 @@ class PathMap {
   // The folder of a network path's share into `host`; false when no server
   // folder holds it.
   bool FindShare(const WindowsPath& path, std::string& host,
-                 std::vector<std::string>& searched) const;
+                 std::vector<SearchedFolder>& searched) const;
   // The drive or share of host names inside the drives folder known by
   // `root` (its own names or its real ones); false when they lie elsewhere.
   bool InsideDrives(const std::vector<std::string>& names,

@@ -119,7 +119,8 @@ HostPlatform::Resolved HostPlatform::Resolve(const std::string& windows_path) {
     return *remembered;
   }
   WindowsPath path = Parse(windows_path);
-  return Resolved{path.Text(), LocateAndRemember(windows_path, path)};
+  return Resolved{path.Text(), LocateAndRemember(windows_path, path),
+                  std::nullopt};
 }
 
 std::string HostPlatform::ToHostPath(const std::string& windows_path) {

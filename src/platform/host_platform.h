@@ -150,6 +150,9 @@ class HostPlatform final : public Platform {
   struct Resolved {
     std::string windows;
     HostLocation host;
+    // The path's own status (links not followed) when the memo just looked
+    // at it; nullopt otherwise.
+    std::optional<struct stat> link_status;
   };
   Resolved Resolve(const std::string& windows_path);
   // The memo's entry for `path` unless a folder it searched case-blind has
@@ -205,9 +208,11 @@ class HostPlatform final : public Platform {
   // The lock file a write of the file at `host_path` takes, waited for
   // within the bound; nullptr where the mount needs none or this process
   // holds it already.
+  // `resolved` is the file's, when the caller resolved its path just now.
   std::unique_ptr<LockFile> TakeLockFile(const std::string& host_path,
                                          const std::string& windows,
-                                         const Deadline& deadline);
+                                         const Deadline& deadline,
+                                         const Resolved* resolved = nullptr);
 
   std::optional<std::map<std::string, std::string>> environment_;
   PathMap paths_;

@@ -30,7 +30,7 @@ timespec WallClock() {
 
 const PathMemo::Entry* HostPlatform::RememberedEntry(const std::string& path) {
   if (!IsFullPath(path)) return nullptr;
-  const PathMemo::Entry* entry = memo_.Find(path);
+  PathMemo::Entry* entry = memo_.Find(path);
   if (entry == nullptr) return nullptr;
   if (entry->case_blind && !entry->watched() && !PathMemo::StampsHold(*entry)) {
     memo_.Forget(path);  // a folder searched changed: search it again
@@ -45,9 +45,10 @@ bool HostPlatform::StillWatched(const std::string& path,
   // A change reported while the caller's call ran: the entry is kept only
   // if it was not touched.
   if (memo_.TakeChanges()) {
-    entry = memo_.Find(path);
-    if (entry == nullptr) return false;
-    if (!entry->watched()) return PathMemo::StampsHold(*entry);
+    PathMemo::Entry* kept = memo_.Find(path);
+    entry = kept;
+    if (kept == nullptr) return false;
+    if (!kept->watched()) return PathMemo::StampsHold(*kept);
   }
   memo_.Use(*entry);
   return true;
@@ -78,8 +79,8 @@ std::optional<HostPlatform::Resolved> HostPlatform::ResolveRemembered(
   const int result = ::lstat(entry->resolved.c_str(), &st);
   if (!StillWatched(path, entry)) return std::nullopt;
   if (result == 0) {
-    return Resolved{entry->windows,
-                    {entry->resolved, true, entry->listed_name, {}}};
+    return Resolved{
+        entry->windows, {entry->resolved, true, entry->listed_name, {}}, st};
   }
   memo_.Forget(path);
   return std::nullopt;

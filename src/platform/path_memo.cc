@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <utility>
 
 namespace platform {
 
@@ -16,6 +17,12 @@ namespace {
 constexpr std::int64_t kLocalSettleNanoseconds = 20'000'000;
 constexpr std::int64_t kNetworkSettleNanoseconds = 2'000'000'000;
 
+timespec WallClock() {
+  timespec now{};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  return now;
+}
+
 std::int64_t Nanoseconds(const timespec& t) {
   return static_cast<std::int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
 }
@@ -24,9 +31,23 @@ bool SameTime(const timespec& a, const timespec& b) {
   return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
 }
 
+// Whether the folder's last change lies far enough before `looked` for any
+// later change to show in its times.
+bool Settled(bool network, const struct stat& st, const timespec& looked) {
+  const std::int64_t settle =
+      network ? kNetworkSettleNanoseconds : kLocalSettleNanoseconds;
+  // The change time: a program can set a folder's modification time, but
+  // not this one, which any change sets to the clock.
+  return Nanoseconds(st.st_ctim) < Nanoseconds(looked) - settle;
+}
+
 }  // namespace
 
 PathMemo::PathMemo(bool watch) : watch_(watch) {}
+
+PathMemo::Entry* PathMemo::Find(const std::string& path) {
+  return const_cast<Entry*>(std::as_const(*this).Find(path));
+}
 
 const PathMemo::Entry* PathMemo::Find(const std::string& path) const {
   if (last_ != nullptr && last_->first == path) return &last_->second;
@@ -95,31 +116,44 @@ void PathMemo::Use(const Entry& entry) {
 }
 
 std::vector<PathMemo::FolderStamp> PathMemo::StampsBefore(
-    const std::vector<std::string>& folders, const timespec& search_began) {
+    const std::vector<SearchedFolder>& folders, const timespec& search_began) {
   std::vector<FolderStamp> stamps;
-  for (const std::string& folder : folders) {
+  for (const SearchedFolder& searched : folders) {
     struct stat st;
-    if (::stat(folder.c_str(), &st) != 0) return {};
-    const std::int64_t settle = OnNetworkFileSystem(folder)
-                                    ? kNetworkSettleNanoseconds
-                                    : kLocalSettleNanoseconds;
-    // The change time: a program can set a folder's modification time, but
-    // not this one, which any change sets to the clock.
-    if (Nanoseconds(st.st_ctim) >= Nanoseconds(search_began) - settle) {
-      return {};
-    }
-    stamps.push_back({folder, st.st_dev, st.st_ino, st.st_mtim, st.st_ctim});
+    if (::stat(searched.folder.c_str(), &st) != 0) return {};
+    const bool network = OnNetworkFileSystem(searched.folder);
+    const bool settled = Settled(network, st, search_began);
+    if (!settled && searched.name.empty()) return {};
+    stamps.push_back({searched.folder, st.st_dev, st.st_ino, st.st_mtim,
+                      st.st_ctim, searched.name, searched.match, settled,
+                      network});
   }
   return stamps;
 }
 
-bool PathMemo::StampsHold(const Entry& entry) {
-  for (const FolderStamp& stamp : entry.stamps) {
+bool PathMemo::StampsHold(Entry& entry) {
+  for (FolderStamp& stamp : entry.stamps) {
+    const timespec looked = WallClock();
     struct stat st;
     if (::stat(stamp.folder.c_str(), &st) != 0 || st.st_dev != stamp.device ||
-        st.st_ino != stamp.inode || !SameTime(st.st_mtim, stamp.modified) ||
-        !SameTime(st.st_ctim, stamp.changed)) {
+        st.st_ino != stamp.inode) {
       return false;
+    }
+    if (stamp.settled && SameTime(st.st_mtim, stamp.modified) &&
+        SameTime(st.st_ctim, stamp.changed)) {
+      continue;
+    }
+    // Names came or went (on a network disk often only a writer's lock
+    // file): the folder is listed again, after the status call, so that
+    // the listing shows every change its times may hide.
+    if (stamp.name.empty() || stamp.match.empty() ||
+        FindCaseBlind(stamp.folder, stamp.name) != stamp.match) {
+      return false;
+    }
+    if (Settled(stamp.network, st, looked)) {
+      stamp.modified = st.st_mtim;
+      stamp.changed = st.st_ctim;
+      stamp.settled = true;
     }
   }
   return !entry.stamps.empty();

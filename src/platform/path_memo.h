@@ -16,9 +16,13 @@
 //   (network file systems, no watches left, a child made by fork()), each
 //   folder that was searched case-blind is checked the plain way: its stamp
 //   (device, inode, modification and change times) must be what it was when
-//   the search began. An entry whose searched folders changed too recently
-//   for their stamps to tell a later change is not remembered without
-//   watches.
+//   the search began. A folder that changed since (a lock file made and
+//   removed beside a databank changes it at every write), or too recently
+//   then for its times to tell a later change, is listed again: the entry
+//   holds while the same name matches best there, and the folder takes its
+//   new stamp once its last change lies far enough back. An entry whose
+//   folder was searched in another way (the servers of a network path) is
+//   not remembered without watches when that folder changed too recently.
 #ifndef KORVAN_PLATFORM_PATH_MEMO_H_
 #define KORVAN_PLATFORM_PATH_MEMO_H_
 
@@ -31,6 +35,7 @@
 #include <vector>
 
 #include "platform/folder_watches.h"
+#include "platform/host_paths.h"
 
 namespace platform {
 
@@ -44,6 +49,14 @@ class PathMemo {
     ino_t inode = 0;
     timespec modified{};
     timespec changed{};
+    // The name looked for and the entry that matched it (SearchedFolder).
+    std::string name;
+    std::string match;
+    // False while the times may still miss a change: the folder is listed
+    // again at each check.
+    bool settled = true;
+    // On a network file system, whose times come from the server's clock.
+    bool network = false;
   };
 
   struct Entry {
@@ -70,6 +83,7 @@ class PathMemo {
 
   // The entry of a Windows-form path as given; nullptr when none.
   const Entry* Find(const std::string& path) const;
+  Entry* Find(const std::string& path);
   // Remembers an entry. A full memo starts afresh.
   void Remember(const std::string& path, Entry entry);
   void Forget(const std::string& path);
@@ -86,13 +100,15 @@ class PathMemo {
   // Marks a watched entry's watches used, so they are given back last.
   void Use(const Entry& entry);
 
-  // The stamps of the folders, if each one's last change lies far enough
-  // before `search_began` (this computer's clock) for any later change to
-  // show in its times; empty otherwise.
+  // The stamps of the folders. One whose last change does not lie far
+  // enough before `search_began` (this computer's clock) for any later
+  // change to show in its times is not settled; empty when such a folder
+  // was searched without a name, or one cannot be read.
   static std::vector<FolderStamp> StampsBefore(
-      const std::vector<std::string>& folders, const timespec& search_began);
-  // Whether every folder still shows its stamp.
-  static bool StampsHold(const Entry& entry);
+      const std::vector<SearchedFolder>& folders, const timespec& search_began);
+  // Whether every folder still shows its stamp or, listed again, the same
+  // match; a folder that changed long enough ago takes its new stamp.
+  static bool StampsHold(Entry& entry);
 
   // How many folders this memo watches now (for tests).
   std::size_t watched_folders() const { return watches_.size(); }

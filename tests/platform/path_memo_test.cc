@@ -144,6 +144,27 @@ TEST_P(PathMemoTest, ATwinThatSortsBeforeTheNameFoundWinsAtOnce) {
   EXPECT_EQ(HostRead("Korvan/Ann.plr"), "found first");
 }
 
+TEST_P(PathMemoTest, NamesComingAndGoingBesideTheFileHideNoTwin) {
+  // A writer's lock file is made and removed beside the databank at every
+  // write: the folder changes, and the memo must still see a twin that
+  // comes right after, and an exact name after that.
+  Exactly("Korvan/Ann.plr", "found first");
+  LetTheFoldersSettle();
+  EXPECT_EQ(Length("C:\\KORVAN\\ANN.PLR"), 11);
+  for (int write = 0; write < 3; ++write) {
+    Exactly("Korvan/DSP.Ann.plr.LCK", "Computer=ANN");
+    EXPECT_EQ(Length("C:\\KORVAN\\ANN.PLR"), 11);
+    fs::remove(drives_root() + "/c/Korvan/DSP.Ann.plr.LCK");
+    EXPECT_EQ(Length("C:\\KORVAN\\ANN.PLR"), 11);
+  }
+  Exactly("Korvan/ANn.plr", "sorts first");
+  EXPECT_EQ(host().ListedName("C:\\KORVAN\\ANN.PLR"), "ANn.plr");
+  Exactly("Korvan/DSP.Ann.plr.LCK", "Computer=ANN");
+  Exactly("Korvan/ANN.PLR", "exact");
+  EXPECT_EQ(Length("C:\\KORVAN\\ANN.PLR"), 5);
+  EXPECT_EQ(host().ListedName("C:\\KORVAN\\ANN.PLR"), "ANN.PLR");
+}
+
 TEST_P(PathMemoTest, ADriveLinkPointedElsewhereIsFollowed) {
   const std::string one = root() + "/one", two = root() + "/two";
   fs::create_directories(one + "/Korvan");
