@@ -77,7 +77,7 @@ QPixmap PictureCache::Load(const std::string& path) {
     }
   }
   // Only a regular file is read: a device or a folder could block or mislead.
-  if (!status.exists || status.is_directory || !platform_.ListedName(path)) {
+  if (!status.exists || status.is_directory || status.is_special) {
     throw platform::Error("The picture file " + path + " does not exist");
   }
   Entry entry;

@@ -114,16 +114,35 @@ std::optional<std::string> HostPlatform::ListedName(const std::string& path) {
 }
 
 std::string HostPlatform::ReadAll(const std::string& path) {
-  Resolved file = Resolve(path);
-  struct stat st;
-  Descriptor fd = OpenRegular(file.host.host_path, file.windows, O_RDONLY,
-                              "cannot open", &st);
-  // Waits for writes in progress, so that whole writes are read. A file
-  // system without locks is read without them.
-  if (!held_locks_.Find(st)) {
-    LockUntilDeadline(fd.get(), LockMode::kShared, file.windows);
+  // A path the memo remembers is opened without a look first, as a reader's
+  // OpenLocked does: the open tells whether the file is still there.
+  for (bool open_remembered = true;; open_remembered = false) {
+    const PathMemo::Entry* remembered =
+        open_remembered ? RememberedEntry(path) : nullptr;
+    Resolved file =
+        remembered != nullptr ? Unlooked(*remembered) : Resolve(path);
+    struct stat st;
+    Descriptor fd;
+    try {
+      fd = OpenRegular(file.host.host_path, file.windows, O_RDONLY,
+                       "cannot open", &st);
+    } catch (const Error&) {
+      struct stat now;
+      if (remembered == nullptr ||
+          ::lstat(file.host.host_path.c_str(), &now) == 0) {
+        throw;
+      }
+      memo_.Forget(path);  // gone, or a name of another case stands there
+      continue;
+    }
+    if (remembered != nullptr && !StillWatched(path, remembered)) continue;
+    // Waits for writes in progress, so that whole writes are read. A file
+    // system without locks is read without them.
+    if (!held_locks_.Find(st)) {
+      LockUntilDeadline(fd.get(), LockMode::kShared, file.windows);
+    }
+    return ReadFully(fd.get(), 0, -1, file.windows, st.st_size);
   }
-  return ReadFully(fd.get(), 0, -1, file.windows, st.st_size);
 }
 
 void HostPlatform::Append(const std::string& path, const std::string& bytes) {

@@ -170,13 +170,8 @@ std::unique_ptr<OpenFile> HostPlatform::OpenLocked(const std::string& path,
   for (int attempt = 1;; ++attempt) {
     const PathMemo::Entry* remembered =
         open_remembered ? RememberedEntry(path) : nullptr;
-    Resolved file = remembered != nullptr ? Resolved{remembered->windows,
-                                                     {remembered->resolved,
-                                                      true,
-                                                      remembered->listed_name,
-                                                      {}},
-                                                     std::nullopt}
-                                          : Resolve(path);
+    Resolved file =
+        remembered != nullptr ? Unlooked(*remembered) : Resolve(path);
     open_remembered = false;
     if (!file.host.found && !create) return nullptr;
     // The open file names the file the path leads to: a symbolic link's

@@ -165,6 +165,9 @@ class HostPlatform final : public Platform {
   // that is still true.
   std::optional<FileStatus> StatRemembered(const std::string& path);
   std::optional<Resolved> ResolveRemembered(const std::string& path);
+  // A remembered entry as a resolution, without the look at its path that
+  // ResolveRemembered makes: for a caller whose open tells as much.
+  static Resolved Unlooked(const PathMemo::Entry& entry);
   // Remembers a path whose names all stood in their host form.
   void RememberExact(const std::string& path, const WindowsPath& parsed,
                      const HostLocation& location);

@@ -71,6 +71,12 @@ std::optional<FileStatus> HostPlatform::StatRemembered(
   return std::nullopt;
 }
 
+HostPlatform::Resolved HostPlatform::Unlooked(const PathMemo::Entry& entry) {
+  return Resolved{entry.windows,
+                  {entry.resolved, true, entry.listed_name, {}},
+                  std::nullopt};
+}
+
 std::optional<HostPlatform::Resolved> HostPlatform::ResolveRemembered(
     const std::string& path) {
   const PathMemo::Entry* entry = RememberedEntry(path);

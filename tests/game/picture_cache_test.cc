@@ -2,6 +2,10 @@
 // path, refusals kept like pictures, and a bound on the pixels kept.
 #include "game/picture_cache.h"
 
+#include <sys/stat.h>
+
+#include <filesystem>
+
 #include "game_fixture.h"
 #include "platform/error.h"
 
@@ -56,6 +60,23 @@ TEST_F(PictureCacheTest, WithinALookEachFileIsLookedAtOnce) {
   EXPECT_EQ(cache.Load("C:\\Art\\Grass.bmp").toImage().pixelColor(0, 0),
             kHillColour);
   EXPECT_EQ(cache.decodes(), 2u);
+}
+
+TEST_F(PictureCacheTest, OnlyARegularFileIsEverRead) {
+  // A pipe would block the window's read; a folder is no picture either.
+  const std::string pipe = platform().ToHostPath("C:\\Art\\Pipe.bmp");
+  std::filesystem::create_directories(
+      std::filesystem::path(pipe).parent_path());
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  std::filesystem::create_directories(
+      platform().ToHostPath("C:\\Art\\Folder.bmp"));
+  game::PictureCache cache(platform());
+  for (const char* path :
+       {"C:\\Art\\Pipe.bmp", "C:\\Art\\Folder.bmp", "C:\\Art\\Missing.bmp"}) {
+    EXPECT_NE(Refusal(cache, path).find("does not exist"), std::string::npos)
+        << path;
+  }
+  EXPECT_EQ(cache.reads(), 0u);
 }
 
 TEST_F(PictureCacheTest, PicturesBeyondTheLargestSideAreRefusedByTheirSize) {
