@@ -109,6 +109,29 @@ TEST_P(PathMemoTest, ARemovedFileIsNeverHandedOut) {
   EXPECT_EQ(host().ListedName("C:\\KORVAN\\ANN.PLR"), "ann.PLR");
 }
 
+TEST_P(PathMemoTest, AReaderOpensTheFileThatStandsThereNow) {
+  // Readers open a remembered path without a look first: an open that fails
+  // must find the path afresh, not take the file for missing.
+  Exactly("Korvan/Bob", "first");
+  LetTheFoldersSettle();
+  EXPECT_EQ(host().ReadAll("C:\\Korvan\\Bob"), "first");
+  fs::remove(drives_root() + "/c/Korvan/Bob");
+  Exactly("Korvan/BOB", "second");
+  EXPECT_EQ(host().ReadAll("C:\\Korvan\\Bob"), "second");
+  fs::remove(drives_root() + "/c/Korvan/BOB");
+  Exactly("Korvan/bob", "third");
+  std::unique_ptr<platform::OpenFile> file =
+      host().OpenLocked("C:\\Korvan\\Bob", platform::LockMode::kShared, false);
+  ASSERT_NE(file, nullptr);
+  EXPECT_EQ(file->Read(0, 5), "third");
+  file.reset();
+  fs::remove(drives_root() + "/c/Korvan/bob");
+  EXPECT_EQ(
+      host().OpenLocked("C:\\Korvan\\Bob", platform::LockMode::kShared, false),
+      nullptr);
+  EXPECT_THROW(host().ReadAll("C:\\Korvan\\Bob"), platform::Error);
+}
+
 TEST_P(PathMemoTest, AFolderRenamedOnTheWayIsFollowed) {
   Exactly("Korvan/Ann.plr", "first");
   EXPECT_EQ(Length("C:\\KORVAN\\ANN.PLR"), 5);
