@@ -20,12 +20,6 @@ bool IsFullPath(const std::string& path) {
          (path[2] == '\\' || path[2] == '/');
 }
 
-timespec WallClock() {
-  timespec now{};
-  ::clock_gettime(CLOCK_REALTIME, &now);
-  return now;
-}
-
 }  // namespace
 
 const PathMemo::Entry* HostPlatform::RememberedEntry(const std::string& path) {
@@ -105,7 +99,7 @@ void HostPlatform::RememberExact(const std::string& path,
 
 HostLocation HostPlatform::LocateAndRemember(const std::string& path,
                                              const WindowsPath& parsed) {
-  const timespec search_began = WallClock();
+  const timespec search_began = PathMemo::WallClock();
   HostLocation location = paths_.Locate(parsed);
   if (!location.found || !IsFullPath(path)) return location;
   if (location.searched.empty()) {

@@ -17,12 +17,6 @@ namespace {
 constexpr std::int64_t kLocalSettleNanoseconds = 20'000'000;
 constexpr std::int64_t kNetworkSettleNanoseconds = 2'000'000'000;
 
-timespec WallClock() {
-  timespec now{};
-  ::clock_gettime(CLOCK_REALTIME, &now);
-  return now;
-}
-
 std::int64_t Nanoseconds(const timespec& t) {
   return static_cast<std::int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
 }
@@ -42,6 +36,12 @@ bool Settled(bool network, const struct stat& st, const timespec& looked) {
 }
 
 }  // namespace
+
+timespec PathMemo::WallClock() {
+  timespec now{};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  return now;
+}
 
 PathMemo::PathMemo(bool watch) : watch_(watch) {}
 

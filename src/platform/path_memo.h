@@ -106,6 +106,8 @@ class PathMemo {
   // was searched without a name, or one cannot be read.
   static std::vector<FolderStamp> StampsBefore(
       const std::vector<SearchedFolder>& folders, const timespec& search_began);
+  // This computer's clock, as folder stamps are judged against it.
+  static timespec WallClock();
   // Whether every folder still shows its stamp or, listed again, the same
   // match; a folder that changed long enough ago takes its new stamp.
   static bool StampsHold(Entry& entry);
