@@ -64,6 +64,13 @@ void CopyFile(const std::string& from_host, const std::string& to_host,
   }
 }
 
+// Whether a failed link() says that the file system makes no second names
+// (rather than that the target exists or the source is missing).
+bool CannotLink(int error_number) {
+  return error_number == EPERM || error_number == EOPNOTSUPP ||
+         error_number == ENOSYS || error_number == EMLINK;
+}
+
 // A file whose name is a lock file's is never written as any other file.
 void RefuseLockFileName(const std::string& host_path,
                         const std::string& windows) {
@@ -257,13 +264,29 @@ void HostPlatform::Rename(const std::string& from, const std::string& to) {
   }
   int error_number = errno;
   if (error_number == EINVAL || error_number == ENOSYS) {
-    // A file system without the no-replace rename: test, then rename.
-    struct stat st;
-    if (::lstat(target_host.c_str(), &st) == 0) {
-      throw ErrnoError(operation, target_windows, EEXIST);
+    // A file system without the no-replace rename (FUSE, NFS, SMB): a second
+    // name is made only where none stands, so a file that another computer
+    // creates at the target meanwhile stays, and then the old name goes. A
+    // test followed by a plain rename would replace such a file.
+    if (::link(from_host, target_host.c_str()) == 0) {
+      if (::unlink(from_host) == 0) return;
+      error_number = errno;
+      ::unlink(target_host.c_str());  // the move did not happen
+      throw ErrnoError(operation, target_windows, error_number);
     }
-    if (::rename(from_host, target_host.c_str()) == 0) return;
     error_number = errno;
+    if (CannotLink(error_number)) {
+      // Without links either: test, then rename, under the target's lock
+      // file too, which writers that create the file there take first.
+      std::unique_ptr<LockFile> target_lock_file =
+          TakeLockFile(target_host, target_windows, Deadline(LockWaitBound()));
+      struct stat st;
+      if (::lstat(target_host.c_str(), &st) == 0) {
+        throw ErrnoError(operation, target_windows, EEXIST);
+      }
+      if (::rename(from_host, target_host.c_str()) == 0) return;
+      error_number = errno;
+    }
   }
   if (error_number != EXDEV) {
     throw ErrnoError(operation, target_windows, error_number);
