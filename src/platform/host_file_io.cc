@@ -57,6 +57,11 @@ bool IsMissing(int error_number) {
   return error_number == ENOENT || error_number == ENOTDIR;
 }
 
+bool CannotLink(int error_number) {
+  return error_number == EPERM || error_number == EOPNOTSUPP ||
+         error_number == ENOSYS || error_number == EMLINK;
+}
+
 Descriptor OpenRegular(const std::string& host_path, const std::string& windows,
                        int flags, const char* operation, struct stat* status,
                        int mode) {

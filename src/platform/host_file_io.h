@@ -35,6 +35,9 @@ class Descriptor {
 };
 
 bool IsMissing(int error_number);
+// Whether a failed link() says that the file system makes no second names
+// (rather than that the target exists or the source is missing).
+bool CannotLink(int error_number);
 
 // Opens a file for the operation. Never blocks on a pipe or device, and
 // refuses anything that is not a regular file with an error naming it.

@@ -64,13 +64,6 @@ void CopyFile(const std::string& from_host, const std::string& to_host,
   }
 }
 
-// Whether a failed link() says that the file system makes no second names
-// (rather than that the target exists or the source is missing).
-bool CannotLink(int error_number) {
-  return error_number == EPERM || error_number == EOPNOTSUPP ||
-         error_number == ENOSYS || error_number == EMLINK;
-}
-
 // A file whose name is a lock file's is never written as any other file.
 void RefuseLockFileName(const std::string& host_path,
                         const std::string& windows) {

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <ctime>
 #include <fstream>
 #include <iterator>
@@ -35,6 +36,19 @@ constexpr std::int64_t kMaxContent = 4096;
 std::mutex held_mutex;
 std::vector<LockFile*> held_files;
 std::atomic<int> held_count{0};
+
+// The name a taker gives a stale lock file before it removes it, beside it
+// and itself a lock file's name: "DSP.Town.dbk.LCK" judged with inode 1a2b
+// and time 3c4d becomes "DSP.Town.dbk.1A2B-3C4D.LCK".
+std::string ClaimName(const std::string& lock_path, ino_t inode,
+                      std::int64_t modified_ns) {
+  char identity[48];
+  std::snprintf(identity, sizeof identity, ".%llX-%llX",
+                static_cast<unsigned long long>(inode),
+                static_cast<unsigned long long>(modified_ns));
+  return lock_path.substr(0, lock_path.size() - 4) + identity +
+         lock_path.substr(lock_path.size() - 4);
+}
 
 std::string ReadSmallFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -273,11 +287,12 @@ std::string LockFileClaim::Holder() const {
   return holder_.empty() ? "another program" : holder_;
 }
 
-std::optional<LockFileClaim::Seen> LockFileClaim::Look() const {
+std::optional<LockFileClaim::Seen> LockFileClaim::LookAt(
+    const std::string& path) const {
   Seen seen;
   struct stat st;
-  Descriptor fd(::open(host_path_.c_str(),
-                       O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW));
+  Descriptor fd(
+      ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW));
   if (fd.get() >= 0) {
     if (::fstat(fd.get(), &st) != 0) return std::nullopt;
     try {
@@ -285,7 +300,7 @@ std::optional<LockFileClaim::Seen> LockFileClaim::Look() const {
     } catch (const Error&) {
       // Judged by its time alone.
     }
-  } else if (IsMissing(errno) || ::lstat(host_path_.c_str(), &st) != 0) {
+  } else if (IsMissing(errno) || ::lstat(path.c_str(), &st) != 0) {
     return std::nullopt;
   }
   seen.inode = st.st_ino;
@@ -326,13 +341,59 @@ LockFileClaim::Verdict LockFileClaim::Judge(const Seen& seen) {
   return Verdict::kHeld;
 }
 
-bool LockFileClaim::RemoveIfStill(const Seen& seen) const {
+bool LockFileClaim::RemoveIfStill(const Seen& seen) {
+  // Several waiters may judge one lock file stale at once. A look followed
+  // by a removal would let a slow one remove the file that a quick one had
+  // just created in its place, and both would hold it. So a taker first
+  // gives the file it judged a second name made from that file's identity:
+  // only one taker makes the name, and the name leads to whatever stood at
+  // the path, which is then compared with what was judged.
+  const std::string claim = ClaimName(host_path_, seen.inode, seen.modified_ns);
+  if (::link(host_path_.c_str(), claim.c_str()) != 0) {
+    const int error = errno;
+    if (IsMissing(error)) return true;  // removed meanwhile: free
+    if (error == EEXIST) {
+      DropDeadClaim(claim);
+      return false;  // another taker's: it removes the file
+    }
+    if (CannotLink(error)) return RemoveIfStillUnclaimed(seen);
+    return false;
+  }
+  claim_seen_.reset();
+  const std::optional<Seen> linked = LookAt(claim);
+  const bool judged = linked && *linked == seen;
+  // Only the taker that made the claim removes the judged file, so the
+  // path still holds it; a newer lock file found there stays.
+  if (judged) ::unlink(host_path_.c_str());
+  ::unlink(claim.c_str());
+  return judged;
+}
+
+bool LockFileClaim::RemoveIfStillUnclaimed(const Seen& seen) const {
   struct stat st;
   if (::lstat(host_path_.c_str(), &st) != 0) return IsMissing(errno);
   if (st.st_ino != seen.inode || ModifiedNs(st) != seen.modified_ns) {
     return false;
   }
   return ::unlink(host_path_.c_str()) == 0 || IsMissing(errno);
+}
+
+void LockFileClaim::DropDeadClaim(const std::string& claim) {
+  // A live taker holds its claim for a few requests to the server; one that
+  // stood unchanged for the bound while we watched belongs to a taker that
+  // died, and would keep the stale lock file forever.
+  const std::optional<Seen> seen = LookAt(claim);
+  if (!seen) return;
+  const auto now = std::chrono::steady_clock::now();
+  if (!claim_seen_ || !(*seen == *claim_seen_)) {
+    claim_seen_ = seen;
+    claim_unchanged_since_ = now;
+    return;
+  }
+  if (now - claim_unchanged_since_ >= kLockFileStaleAfter) {
+    ::unlink(claim.c_str());
+    claim_seen_.reset();
+  }
 }
 
 std::unique_ptr<LockFile> WaitForLockFile(

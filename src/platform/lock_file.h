@@ -131,9 +131,17 @@ class LockFileClaim {
     }
   };
   enum class Verdict { kHeld, kTakeOver };
-  std::optional<Seen> Look() const;
+  std::optional<Seen> Look() const { return LookAt(host_path_); }
+  std::optional<Seen> LookAt(const std::string& path) const;
   Verdict Judge(const Seen& seen);
-  bool RemoveIfStill(const Seen& seen) const;
+  // Removes the lock file judged stale when it still stands at the path;
+  // true when the path is free for a create.
+  bool RemoveIfStill(const Seen& seen);
+  // Without hard links: a check, then the removal.
+  bool RemoveIfStillUnclaimed(const Seen& seen) const;
+  // A claim of a taker that died before it removed it, watched for the
+  // bound before it is removed.
+  void DropDeadClaim(const std::string& claim);
 
   std::string host_path_;
   std::string windows_;
@@ -143,6 +151,8 @@ class LockFileClaim {
   bool moved_ = false;  // its time or holder changed while we watched
   bool awaiting_takeover_ = false;
   std::string holder_;
+  std::optional<Seen> claim_seen_;  // another taker's claim, while watched
+  std::chrono::steady_clock::time_point claim_unchanged_since_;
 };
 
 // Takes the lock file of `claim`, polling with growing sleeps until

@@ -8,14 +8,20 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <latch>
+#include <optional>
 #include <thread>
+#include <vector>
 
+#include "fuse_mount.h"
 #include "platform/busy_retry.h"
 #include "platform/error.h"
 #include "platform/lock_file.h"
@@ -95,6 +101,12 @@ void AgeFile(const std::string& path, int seconds) {
   times[0].tv_sec -= seconds;
   times[1] = times[0];
   ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+}
+
+std::string Hex(unsigned long long value) {
+  char text[24];
+  std::snprintf(text, sizeof text, "%llX", value);
+  return text;
 }
 
 // The process number of a child that has ended and been reaped.
@@ -256,6 +268,80 @@ TEST_F(LockFiles, AreRefreshedWhileHeldAndNotRemovedOnceTakenOver) {
   Plant("BOB", "another-system", 4242, 77);
   held.reset();
   EXPECT_EQ(LockFileHolder::Parse(ReadHost(path_)).computer, "BOB");
+}
+
+// Waiters on a shared disk, where each step of a take-over is a request to
+// the server: on a FUSE mount when this machine can make one, else the
+// local folder.
+class LockFileTakeOver : public LockFiles {
+ protected:
+  void SetUp() override {
+    if (!test_support::FuseMount::WhyNot().empty()) return;
+    mount_.emplace(folder_, folder_ + "-mount");
+    path_ = mount_->target() + "/" + LockFileName("Town.dbk");
+  }
+  void TearDown() override {
+    mount_.reset();
+    fs::remove_all(folder_ + "-mount");
+  }
+
+  std::optional<test_support::FuseMount> mount_;
+};
+
+// Several waiters judge a dead holder's lock file at the same moment: one
+// takes it over, and the others find it held by that one. None removes the
+// file that a quicker one made in the stale one's place.
+TEST_F(LockFileTakeOver, OfADeadHolderHasOneNewHolderWhenSeveralTakeItAtOnce) {
+  constexpr int kRounds = 100;
+  constexpr int kWaiters = 3;
+  int rounds_with_more = 0;
+  for (int round = 0; round < kRounds; ++round) {
+    Plant("ANN", "", DeadProcess(), 1);
+    std::latch start(kWaiters);
+    std::vector<std::unique_ptr<LockFile>> taken(kWaiters);
+    std::vector<std::thread> waiters;
+    for (int w = 0; w < kWaiters; ++w) {
+      waiters.emplace_back([&, w] {
+        LockFileClaim claim = Claim("ANN");
+        start.arrive_and_wait();
+        taken[w] = claim.TryTake();
+      });
+    }
+    for (std::thread& waiter : waiters) waiter.join();
+    const auto holders =
+        std::count_if(taken.begin(), taken.end(),
+                      [](const auto& file) { return file != nullptr; });
+    EXPECT_GE(holders, 1) << "round " << round;
+    if (holders > 1) ++rounds_with_more;
+    taken.clear();
+    fs::remove(path_);
+  }
+  EXPECT_EQ(rounds_with_more, 0) << "of " << kRounds << " rounds";
+  // No claim of a taker is left beside the lock file.
+  EXPECT_EQ(std::distance(fs::directory_iterator(fs::path(path_).parent_path()),
+                          fs::directory_iterator()),
+            0);
+}
+
+// A taker that died between its claim and the removal leaves its claim
+// beside the stale lock file; the next waiter still takes the file over,
+// once the claim stood unchanged for the bound.
+TEST_F(LockFileTakeOver, OfADeadHolderIsTakenOverPastATakerThatDiedMidway) {
+  Plant("ANN", "", DeadProcess(), 1);
+  struct stat st;
+  ASSERT_EQ(::lstat(path_.c_str(), &st), 0);
+  const std::string folder = fs::path(path_).parent_path();
+  const std::string claim_name =
+      folder + "/DSP.Town.dbk." + Hex(st.st_ino) + "-" +
+      Hex(st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec) + ".LCK";
+  ASSERT_EQ(::link(path_.c_str(), claim_name.c_str()), 0);
+
+  LockFileClaim claim = Claim("ANN");
+  EXPECT_EQ(claim.TryTake(), nullptr) << "taken past a live claim";
+  std::unique_ptr<LockFile> taken =
+      WaitForLockFile(claim, Deadline(2 * kLockFileStaleAfter));
+  ASSERT_NE(taken, nullptr);
+  EXPECT_EQ(LockFileHolder::Parse(ReadHost(path_)).process, ::getpid());
 }
 
 TEST(BusyRetry, TriesABusyCallAgainWithinTheBoundOnly) {
