@@ -157,7 +157,7 @@ void CopyContent(int from, int to, const std::string& from_windows,
 
 std::unique_ptr<OpenFile> HostPlatform::OpenLocked(const std::string& path,
                                                    LockMode mode, bool create) {
-  // Every round follows a rename that replaced the file while this one
+  // Every round of a writer follows a rename that replaced the file while it
   // waited for its lock: the others make progress, so this ends.
   constexpr int kAttempts = 1000;
   const int access = mode == LockMode::kExclusive ? O_RDWR : O_RDONLY;
@@ -231,7 +231,12 @@ std::unique_ptr<OpenFile> HostPlatform::OpenLocked(const std::string& path,
                                       deadline ? &*deadline : nullptr)) {
       throw ErrnoError("cannot lock", file.windows, error);
     }
-    if (attempt == kAttempts || StillAtPath(st, file.host.host_path)) {
+    // A reader reads the file it opened: a rename that put another version
+    // at the path while it waited for the lock came after its look began, so
+    // that version shows at the next look. A writer must write the file that
+    // stands at the path: another one is found afresh.
+    if (mode == LockMode::kShared || attempt == kAttempts ||
+        StillAtPath(st, file.host.host_path)) {
       auto opened = std::make_unique<HostOpenFile>(
           std::move(fd), target, file.windows, &held_locks_, st, mode);
       opened->HoldLockFile(std::move(lock_file));
