@@ -235,8 +235,9 @@ void HostPlatform::Rename(const std::string& from, const std::string& to) {
   RefuseLockFileName(target.host_path, target_windows);
   // A move takes the file from under its writers: on a mount that needs
   // them, under its lock file.
-  std::unique_ptr<LockFile> lock_file = TakeLockFile(
-      source.host.host_path, source.windows, Deadline(LockWaitBound()));
+  const Deadline deadline(LockWaitBound());
+  std::unique_ptr<LockFile> lock_file =
+      TakeLockFile(source.host.host_path, source.windows, deadline);
   std::string target_host = target.host_path;
   if (target.found) {
     struct stat a, b;
@@ -283,6 +284,19 @@ void HostPlatform::Rename(const std::string& from, const std::string& to) {
   }
   if (error_number != EXDEV) {
     throw ErrnoError(operation, target_windows, error_number);
+  }
+  // Another file system: a copy, then the removal, both under the file's own
+  // lock, which appenders take before they write and then find the file
+  // gone. An append between the copy and the removal would be lost with the
+  // removed file. A file this process cannot open for writing is moved
+  // without it.
+  Descriptor locked(
+      ::open(from_host, O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+  struct stat locked_status;
+  if (locked.get() >= 0 && ::fstat(locked.get(), &locked_status) == 0 &&
+      S_ISREG(locked_status.st_mode) && !held_locks_.Find(locked_status)) {
+    LockUntilDeadline(locked.get(), LockMode::kExclusive, source.windows,
+                      &deadline);
   }
   CopyFile(source.host.host_path, target_host, operation, target_windows);
   if (::unlink(from_host) != 0) {

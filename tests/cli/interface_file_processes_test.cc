@@ -1,6 +1,8 @@
 // Interface files between veq processes: one program writes entries while
 // another takes them.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <nlohmann/json.hpp>
@@ -13,7 +15,12 @@ namespace cli_test {
 namespace {
 
 using nlohmann::json;
-using InterfaceFileProcesses = VeqMachine;
+class InterfaceFileProcesses : public VeqMachine {
+ protected:
+  // A sender writes entries while a receiver takes them: each is taken
+  // once, in the order sent, and nothing is left behind.
+  void ExpectEveryEntryTakenOnceInOrder();
+};
 
 constexpr int kMessages = 400;
 constexpr int kReceiveCalls = 20000;
@@ -53,7 +60,7 @@ TEST_F(InterfaceFileProcesses, EntryWrittenInOneShellIsReadInAnother) {
   EXPECT_EQ(ReadFile("C:\\Inbox.POF"), "");
 }
 
-TEST_F(InterfaceFileProcesses, AReceiverTakesEveryEntryOnceAndInOrder) {
+void InterfaceFileProcesses::ExpectEveryEntryTakenOnceInOrder() {
   MakeFolder("C:\\Box");
   WriteFile("C:\\FileLoc", "App interface=C:\\Box\\App.POF\r\n");
   std::string writes;
@@ -100,6 +107,32 @@ TEST_F(InterfaceFileProcesses, AReceiverTakesEveryEntryOnceAndInOrder) {
   // No swap file or staged rest is left behind.
   EXPECT_EQ(Names(HostFile("C:\\Box")), std::vector<std::string>{"App.POF"});
   EXPECT_EQ(Names(HostFile("C:\\Temp")), std::vector<std::string>{});
+}
+
+TEST_F(InterfaceFileProcesses, AReceiverTakesEveryEntryOnceAndInOrder) {
+  ExpectEveryEntryTakenOnceInOrder();
+}
+
+// The swap folder on another file system than the interface file, as a
+// computer's own temporary folder is beside a shared disk: the move to it is
+// a copy and a removal, which a writer must not slip between.
+TEST_F(InterfaceFileProcesses,
+       AReceiverWhoseSwapFolderIsOnAnotherDiskLosesNone) {
+  namespace fs = std::filesystem;
+  const fs::path other = "/dev/shm/korvan-swap-" + std::to_string(::getpid());
+  struct stat here, there;
+  if (::stat(HostFile("C:\\").c_str(), &here) != 0 ||
+      ::stat("/dev/shm", &there) != 0 || here.st_dev == there.st_dev) {
+    GTEST_SKIP() << "needs /dev/shm on another file system";
+  }
+  fs::create_directories(other);
+  struct Cleanup {
+    fs::path folder;
+    ~Cleanup() { fs::remove_all(folder); }
+  } cleanup{other};
+  fs::remove_all(HostFile("C:\\Temp"));
+  fs::create_directory_symlink(other, HostFile("C:\\Temp"));
+  ExpectEveryEntryTakenOnceInOrder();
 }
 
 }  // namespace
