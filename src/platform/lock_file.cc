@@ -305,6 +305,8 @@ std::optional<LockFileClaim::Seen> LockFileClaim::LookAt(
   }
   seen.inode = st.st_ino;
   seen.modified_ns = ModifiedNs(st);
+  seen.changed_ns =
+      st.st_ctim.tv_sec * std::int64_t{1000000000} + st.st_ctim.tv_nsec;
   return seen;
 }
 
@@ -379,18 +381,28 @@ bool LockFileClaim::RemoveIfStillUnclaimed(const Seen& seen) const {
 }
 
 void LockFileClaim::DropDeadClaim(const std::string& claim) {
-  // A live taker holds its claim for a few requests to the server; one that
-  // stood unchanged for the bound while we watched belongs to a taker that
-  // died, and would keep the stale lock file forever.
+  // A live taker holds its claim for a few requests to the server. One that
+  // stood unchanged while we watched, as long as a lock file's holder is
+  // watched, belongs to a taker that died, and would keep the stale lock
+  // file forever; the wait goes on past its deadline until it is gone.
   const std::optional<Seen> seen = LookAt(claim);
   if (!seen) return;
   const auto now = std::chrono::steady_clock::now();
   if (!claim_seen_ || !(*seen == *claim_seen_)) {
     claim_seen_ = seen;
     claim_unchanged_since_ = now;
-    return;
   }
-  if (now - claim_unchanged_since_ >= kLockFileStaleAfter) {
+  awaiting_takeover_ = true;
+  const auto watched = now - claim_unchanged_since_;
+  // The claim's age counts from the link that made it, by the server's
+  // time; the watch, by ours, covers clocks that disagree.
+  const auto age = std::chrono::nanoseconds(
+      std::chrono::duration_cast<std::chrono::nanoseconds>(
+          std::chrono::system_clock::now().time_since_epoch())
+          .count() -
+      seen->changed_ns);
+  if (watched >= kWatchBeforeTakeOver &&
+      (age > kLockFileStaleAfter || watched >= kLockFileStaleAfter)) {
     ::unlink(claim.c_str());
     claim_seen_.reset();
   }

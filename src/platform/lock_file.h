@@ -125,6 +125,7 @@ class LockFileClaim {
     ino_t inode = 0;
     std::int64_t modified_ns = 0;
     std::string content;
+    std::int64_t changed_ns = 0;  // its status change (a link), not compared
     bool operator==(const Seen& other) const {
       return inode == other.inode && modified_ns == other.modified_ns &&
              content == other.content;
@@ -139,8 +140,8 @@ class LockFileClaim {
   bool RemoveIfStill(const Seen& seen);
   // Without hard links: a check, then the removal.
   bool RemoveIfStillUnclaimed(const Seen& seen) const;
-  // A claim of a taker that died before it removed it, watched for the
-  // bound before it is removed.
+  // A claim of a taker that died before it removed it, watched as a stale
+  // lock file is before it is removed.
   void DropDeadClaim(const std::string& claim);
 
   std::string host_path_;

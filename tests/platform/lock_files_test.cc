@@ -338,10 +338,12 @@ TEST_F(LockFileTakeOver, OfADeadHolderIsTakenOverPastATakerThatDiedMidway) {
 
   LockFileClaim claim = Claim("ANN");
   EXPECT_EQ(claim.TryTake(), nullptr) << "taken past a live claim";
+  // Within the usual wait, which goes on while the claim is watched.
   std::unique_ptr<LockFile> taken =
-      WaitForLockFile(claim, Deadline(2 * kLockFileStaleAfter));
+      WaitForLockFile(claim, Deadline(std::chrono::seconds(1)));
   ASSERT_NE(taken, nullptr);
   EXPECT_EQ(LockFileHolder::Parse(ReadHost(path_)).process, ::getpid());
+  EXPECT_FALSE(fs::exists(claim_name));
 }
 
 TEST(BusyRetry, TriesABusyCallAgainWithinTheBoundOnly) {
