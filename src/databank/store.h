@@ -96,7 +96,7 @@ class Store {
   };
   // The span of a view for callers that cannot keep a View object (the
   // public API's handles, a batch): each EnterView is ended by one LeaveView.
-  void EnterView() { ++view_depth_; }
+  void EnterView();
   void LeaveView();
   bool InView() const { return view_depth_ > 0; }
   // The status of the file at `path` (resolved): within a view, the version
@@ -336,6 +336,7 @@ class Store {
   std::vector<HeldFile> held_;
   int view_depth_ = 0;
   std::vector<ViewedFile> viewed_;
+  bool holding_folders_ = false;  // the platform's, for this view
 };
 
 }  // namespace databank

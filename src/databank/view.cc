@@ -10,8 +10,22 @@ Store::View::View(Store& store) : store_(store) { store_.EnterView(); }
 
 Store::View::~View() { store_.LeaveView(); }
 
+void Store::EnterView() {
+  // The platform holds the folders of the files looked at for the view's
+  // span, so that each further file is found by its own name; with caching
+  // off every look walks its path.
+  if (view_depth_++ == 0 && !no_caching_) {
+    platform_.HoldFolders();
+    holding_folders_ = true;
+  }
+}
+
 void Store::LeaveView() {
-  if (view_depth_ > 0 && --view_depth_ == 0) viewed_.clear();
+  if (view_depth_ > 0 && --view_depth_ == 0) {
+    viewed_.clear();
+    if (holding_folders_) platform_.ReleaseFolders();
+    holding_folders_ = false;
+  }
 }
 
 platform::FileStatus Store::LookAt(const std::string& path) {

@@ -45,6 +45,12 @@ bool CannotLink(int error_number);
 Descriptor OpenRegular(const std::string& host_path, const std::string& windows,
                        int flags, const char* operation,
                        struct stat* status = nullptr, int mode = 0666);
+// The same, for `name` relative to the open folder `folder_fd` (AT_FDCWD:
+// the current directory).
+Descriptor OpenRegularAt(int folder_fd, const std::string& name,
+                         const std::string& windows, int flags,
+                         const char* operation, struct stat* status = nullptr,
+                         int mode = 0666);
 
 void WriteFully(int fd, const std::string& bytes, std::int64_t offset,
                 bool at_offset, const std::string& windows);

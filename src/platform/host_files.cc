@@ -84,7 +84,7 @@ FileStatus HostPlatform::Stat(const std::string& path) {
   struct stat st;
   // The exact name first: one status call when it stands there.
   const std::string exact = paths_.ExactHostPath(parsed);
-  if (::stat(exact.c_str(), &st) == 0) {
+  if (StatHeld(exact, &st) == 0) {
     RememberExact(path, parsed,
                   {exact, true, PathMap::LastName(exact, parsed), {}});
     return StatusOf(st);
@@ -94,7 +94,7 @@ FileStatus HostPlatform::Stat(const std::string& path) {
   }
   HostLocation location = LocateAndRemember(path, parsed);
   if (!location.found) return status;
-  if (::stat(location.host_path.c_str(), &st) != 0) {
+  if (StatHeld(location.host_path, &st) != 0) {
     if (IsMissing(errno)) return status;
     throw ErrnoError("cannot read the status of", parsed.Text(), errno);
   }
@@ -124,8 +124,7 @@ std::string HostPlatform::ReadAll(const std::string& path) {
     struct stat st;
     Descriptor fd;
     try {
-      fd = OpenRegular(file.host.host_path, file.windows, O_RDONLY,
-                       "cannot open", &st);
+      fd = OpenHeld(file.host.host_path, file.windows, O_RDONLY, &st);
     } catch (const Error&) {
       struct stat now;
       if (remembered == nullptr ||

@@ -195,9 +195,12 @@ std::unique_ptr<OpenFile> HostPlatform::OpenLocked(const std::string& path,
     struct stat st;
     Descriptor fd;
     try {
-      fd = OpenRegular(target, file.windows,
-                       access | (create ? O_CREAT : 0) | O_NOFOLLOW,
-                       "cannot open", &st);
+      // A reader may find the file in its folder held for a view; a writer
+      // writes the file at the path.
+      const int flags = access | (create ? O_CREAT : 0) | O_NOFOLLOW;
+      fd = mode == LockMode::kShared
+               ? OpenHeld(target, file.windows, flags, &st)
+               : OpenRegular(target, file.windows, flags, "cannot open", &st);
     } catch (const Error&) {
       struct stat now;
       const bool exists = ::lstat(target.c_str(), &now) == 0;

@@ -28,6 +28,7 @@
 
 #include "platform/clock.h"
 #include "platform/deadline.h"
+#include "platform/held_folders.h"
 #include "platform/host_drives.h"
 #include "platform/host_file_io.h"
 #include "platform/host_paths.h"
@@ -107,6 +108,8 @@ class HostPlatform final : public Platform {
   std::unique_ptr<OpenFile> LinkOrCopy(OpenFile& file,
                                        const std::string& to) override;
   bool InUse(const std::string& path) override;
+  void HoldFolders() override { held_folders_.Hold(); }
+  void ReleaseFolders() override { held_folders_.Release(); }
   // Folder watches of its own for each (host_file_watch.h).
   std::unique_ptr<FileWatch> NewFileWatch() override;
   FileNumbers& file_numbers() override { return file_numbers_; }
@@ -164,6 +167,11 @@ class HostPlatform final : public Platform {
   // The memo's answers (host_remembered_paths.cc): nullopt when it has none
   // that is still true.
   std::optional<FileStatus> StatRemembered(const std::string& path);
+  // stat() and a reader's open of a host path, relative to its held folder
+  // within a span of HoldFolders (held_folders.h).
+  int StatHeld(const std::string& host_path, struct stat* st);
+  Descriptor OpenHeld(const std::string& host_path, const std::string& windows,
+                      int flags, struct stat* status);
   std::optional<Resolved> ResolveRemembered(const std::string& path);
   // A remembered entry as a resolution, without the look at its path that
   // ResolveRemembered makes: for a caller whose open tells as much.
@@ -229,6 +237,7 @@ class HostPlatform final : public Platform {
   // files must not outlive the platform.
   HeldLocks held_locks_;
   PathMemo memo_;
+  HeldFolders held_folders_;
   std::map<std::string, FolderLocking> folder_locking_;
 };
 

@@ -53,7 +53,7 @@ std::optional<FileStatus> HostPlatform::StatRemembered(
   const PathMemo::Entry* entry = RememberedEntry(path);
   if (entry == nullptr) return std::nullopt;
   struct stat st;
-  const int result = ::stat(entry->resolved.c_str(), &st);
+  const int result = StatHeld(entry->resolved, &st);
   const int error = result == 0 ? 0 : errno;
   if (!StillWatched(path, entry)) return std::nullopt;
   if (result == 0) return StatusOf(st);
@@ -145,6 +145,23 @@ std::vector<std::string> HostPlatform::FoldersOnTheWay(
     pos = folder.size();
   }
   return folders;
+}
+
+}  // namespace platform
+
+namespace platform {
+
+int HostPlatform::StatHeld(const std::string& host_path, struct stat* st) {
+  const HeldFolders::At at = held_folders_.Find(host_path);
+  return ::fstatat(at.folder_fd, at.name.c_str(), st, 0);
+}
+
+Descriptor HostPlatform::OpenHeld(const std::string& host_path,
+                                  const std::string& windows, int flags,
+                                  struct stat* status) {
+  const HeldFolders::At at = held_folders_.Find(host_path);
+  return OpenRegularAt(at.folder_fd, at.name, windows, flags, "cannot open",
+                       status);
 }
 
 }  // namespace platform

@@ -101,6 +101,15 @@ class Platform {
   // file system, of any computer, holds a lock on the file at `path`.
   virtual bool InUse(const std::string& path) = 0;
 
+  // Between HoldFolders and ReleaseFolders (a view of the store: one unit of
+  // work), a file is looked at and opened for reading relative to its folder
+  // as first found in that span: a lookup of its own name, not a walk of
+  // every name of its path, which is a round trip each on a network disk.
+  // A folder that another program replaces meanwhile shows at the next
+  // span. Writes always go by the path. Calls nest; the outermost counts.
+  virtual void HoldFolders() {}
+  virtual void ReleaseFolders() {}
+
   // A new, empty watch of files for changes by any program (file_watch.h).
   virtual std::unique_ptr<FileWatch> NewFileWatch() = 0;
 

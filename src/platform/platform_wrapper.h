@@ -74,6 +74,8 @@ class PlatformWrapper : public Platform {
                   const std::string& bytes) override {
     target_.WriteBytes(path, offset, bytes);
   }
+  void HoldFolders() override { target_.HoldFolders(); }
+  void ReleaseFolders() override { target_.ReleaseFolders(); }
   void Rename(const std::string& from, const std::string& to) override {
     target_.Rename(from, to);
   }

@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -183,6 +184,31 @@ TEST_F(ViewTest, ADatabankMadeOrRemovedDuringTheViewShowsAtTheNext) {
   }
   EXPECT_EQ(store().Query("C:\\Korvan\\New", "A"), "1");
   EXPECT_EQ(store().Query(kPlayer, "World X"), "");
+}
+
+// A view keeps the folders it looked in: a folder that another program
+// replaces meanwhile (moved away, a new one made in its place) shows at the
+// next view, so that one view never mixes the files of the old folder with
+// those of the new. Writes go to the folder that stands at the path.
+TEST_F(ViewTest, AFolderReplacedDuringTheViewShowsAtTheNext) {
+  WriteFile("C:\\Town\\A.dbk", "Age=old\r\n");
+  WriteFile("C:\\Town\\B.dbk", "Age=old\r\n");
+  Initialise();
+  {
+    databank::Store::View view(store());
+    EXPECT_EQ(store().Query("C:\\Town\\A.dbk", "Age"), "old");
+    std::filesystem::rename(HostFile("C:\\Town"), HostFile("C:\\Town.old"));
+    WriteFile("C:\\Town\\A.dbk", "Age=new\r\n");
+    WriteFile("C:\\Town\\B.dbk", "Age=new\r\n");
+    EXPECT_EQ(store().Query("C:\\Town\\B.dbk", "Age"), "old");
+    std::string value = "set";
+    store().Set("C:\\Town\\B.dbk", "Mark", value);
+  }
+  databank::Store::View next(store());
+  EXPECT_EQ(store().Query("C:\\Town\\A.dbk", "Age"), "new");
+  EXPECT_EQ(store().Query("C:\\Town\\B.dbk", "Mark"), "set");
+  EXPECT_EQ(ReadFile("C:\\Town\\B.dbk"), "Age=new\r\nMark=set\r\n");
+  EXPECT_EQ(ReadFile("C:\\Town.old\\B.dbk"), "Age=old\r\n");
 }
 
 TEST_F(ViewTest, ViewsNestAndTheOutermostCounts) {
