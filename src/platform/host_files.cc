@@ -272,7 +272,7 @@ void HostPlatform::Rename(const std::string& from, const std::string& to) {
       // Without links either: test, then rename, under the target's lock
       // file too, which writers that create the file there take first.
       std::unique_ptr<LockFile> target_lock_file =
-          TakeLockFile(target_host, target_windows, Deadline(LockWaitBound()));
+          TakeLockFile(target_host, target_windows, deadline);
       struct stat st;
       if (::lstat(target_host.c_str(), &st) == 0) {
         throw ErrnoError(operation, target_windows, EEXIST);

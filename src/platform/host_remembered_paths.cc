@@ -147,10 +147,6 @@ std::vector<std::string> HostPlatform::FoldersOnTheWay(
   return folders;
 }
 
-}  // namespace platform
-
-namespace platform {
-
 int HostPlatform::StatHeld(const std::string& host_path, struct stat* st) {
   const HeldFolders::At at = held_folders_.Find(host_path);
   return ::fstatat(at.folder_fd, at.name.c_str(), st, 0);

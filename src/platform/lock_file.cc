@@ -105,6 +105,25 @@ std::int64_t ModifiedNs(const struct stat& st) {
   return st.st_mtim.tv_sec * std::int64_t{1000000000} + st.st_mtim.tv_nsec;
 }
 
+std::int64_t ChangedNs(const struct stat& st) {
+  return st.st_ctim.tv_sec * std::int64_t{1000000000} + st.st_ctim.tv_nsec;
+}
+
+// Whether a file of another computer, watched unchanged for `watched`, with
+// its last time `server_ns` by the server's clock, is left by a holder that
+// is gone: its age counts by the server's time, and the watch, by ours,
+// covers clocks that disagree.
+bool StoodStill(std::chrono::steady_clock::duration watched,
+                std::int64_t server_ns) {
+  const auto age = std::chrono::nanoseconds(
+      std::chrono::duration_cast<std::chrono::nanoseconds>(
+          std::chrono::system_clock::now().time_since_epoch())
+          .count() -
+      server_ns);
+  return watched >= kWatchBeforeTakeOver &&
+         (age > kLockFileStaleAfter || watched >= kLockFileStaleAfter);
+}
+
 }  // namespace
 
 std::string LockFileName(const std::string& name) {
@@ -305,8 +324,7 @@ std::optional<LockFileClaim::Seen> LockFileClaim::LookAt(
   }
   seen.inode = st.st_ino;
   seen.modified_ns = ModifiedNs(st);
-  seen.changed_ns =
-      st.st_ctim.tv_sec * std::int64_t{1000000000} + st.st_ctim.tv_nsec;
+  seen.changed_ns = ChangedNs(st);
   return seen;
 }
 
@@ -330,17 +348,9 @@ LockFileClaim::Verdict LockFileClaim::Judge(const Seen& seen) {
   // second. The file's age counts from its last refresh by the server's
   // time; the watch, by ours, covers clocks that disagree.
   const auto watched = now - unchanged_since_;
-  const auto age = std::chrono::nanoseconds(
-      std::chrono::duration_cast<std::chrono::nanoseconds>(
-          std::chrono::system_clock::now().time_since_epoch())
-          .count() -
-      seen.modified_ns);
   awaiting_takeover_ = watched >= kWatchBeforeTakeOver;
-  if (awaiting_takeover_ &&
-      (age > kLockFileStaleAfter || watched >= kLockFileStaleAfter)) {
-    return Verdict::kTakeOver;
-  }
-  return Verdict::kHeld;
+  return StoodStill(watched, seen.modified_ns) ? Verdict::kTakeOver
+                                               : Verdict::kHeld;
 }
 
 bool LockFileClaim::RemoveIfStill(const Seen& seen) {
@@ -393,16 +403,8 @@ void LockFileClaim::DropDeadClaim(const std::string& claim) {
     claim_unchanged_since_ = now;
   }
   awaiting_takeover_ = true;
-  const auto watched = now - claim_unchanged_since_;
-  // The claim's age counts from the link that made it, by the server's
-  // time; the watch, by ours, covers clocks that disagree.
-  const auto age = std::chrono::nanoseconds(
-      std::chrono::duration_cast<std::chrono::nanoseconds>(
-          std::chrono::system_clock::now().time_since_epoch())
-          .count() -
-      seen->changed_ns);
-  if (watched >= kWatchBeforeTakeOver &&
-      (age > kLockFileStaleAfter || watched >= kLockFileStaleAfter)) {
+  // The claim's age counts from the link that made it.
+  if (StoodStill(now - claim_unchanged_since_, seen->changed_ns)) {
     ::unlink(claim.c_str());
     claim_seen_.reset();
   }
