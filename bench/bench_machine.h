@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/host_platform.h"
+#include "platform/posix/host_platform.h"
 
 namespace bench {
 

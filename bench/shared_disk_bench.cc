@@ -29,7 +29,7 @@
 #include "game/startup_hooks.h"
 #include "game/window.h"
 #include "game/world_loader.h"
-#include "platform/host_platform.h"
+#include "platform/posix/host_platform.h"
 #include "ratio_reporter.h"
 #include "text/text.h"
 

@@ -20,7 +20,7 @@
 #include "bench_machine.h"
 #include "databank/store.h"
 #include "literal_query.h"
-#include "platform/host_platform.h"
+#include "platform/posix/host_platform.h"
 #include "ratio_reporter.h"
 
 namespace {

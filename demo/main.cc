@@ -8,7 +8,7 @@
 #include "demo/demo_world.h"
 #include "demo/game_program.h"
 #include "demo/program_folder.h"
-#include "platform/host_platform.h"
+#include "platform/posix/host_platform.h"
 
 int main(int argc, char**) {
   if (argc != 1) {

@@ -12,7 +12,7 @@
 #include "databank/store.h"
 #include "files/file_access.h"
 #include "files/interface_files.h"
-#include "platform/host_platform.h"
+#include "platform/posix/host_platform.h"
 #include "platform/platform_wrapper.h"
 #include "status/registry.h"
 #include "veq/program.h"

@@ -22,7 +22,7 @@
 #include <string>
 
 #include "platform/deadline.h"
-#include "platform/host_file_io.h"
+#include "platform/posix/host_file_io.h"
 
 namespace platform {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/host_drives.h"
+#include "platform/posix/host_drives.h"
 
 namespace veq {
 

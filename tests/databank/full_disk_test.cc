@@ -27,7 +27,7 @@
 #include "databank/store.h"
 #include "files/file_access.h"
 #include "files/interface_files.h"
-#include "platform/host_file_io.h"
+#include "platform/posix/host_file_io.h"
 #include "test_machine.h"
 
 namespace databank_test {

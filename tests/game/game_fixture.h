@@ -14,7 +14,7 @@
 #include "databank/store.h"
 #include "game/startup_hooks.h"
 #include "game/window.h"
-#include "platform/host_platform.h"
+#include "platform/posix/host_platform.h"
 #include "test_machine.h"
 
 namespace game_test {

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "fake_clock.h"
-#include "platform/host_clock.h"
+#include "platform/posix/host_clock.h"
 #include "test_machine.h"
 
 namespace {

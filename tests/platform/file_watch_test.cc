@@ -10,7 +10,7 @@
 #include <fstream>
 #include <functional>
 
-#include "platform/host_file_watch.h"
+#include "platform/posix/host_file_watch.h"
 #include "test_machine.h"
 
 namespace platform_test {

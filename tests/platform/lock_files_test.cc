@@ -25,7 +25,7 @@
 #include "platform/busy_retry.h"
 #include "platform/error.h"
 #include "platform/lock_file.h"
-#include "platform/mount_locking.h"
+#include "platform/posix/mount_locking.h"
 
 namespace platform {
 namespace {

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/host_platform.h"
+#include "platform/posix/host_platform.h"
 #include "test_machine.h"
 #include "text/text.h"
 

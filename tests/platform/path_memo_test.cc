@@ -16,8 +16,8 @@
 #include <memory>
 #include <thread>
 
-#include "platform/folder_watches.h"
-#include "platform/host_platform.h"
+#include "platform/posix/folder_watches.h"
+#include "platform/posix/host_platform.h"
 #include "test_machine.h"
 
 namespace platform_test {

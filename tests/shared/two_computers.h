@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/host_platform.h"
+#include "platform/posix/host_platform.h"
 #include "veq_machine.h"
 
 namespace shared_test {

@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "child_process.h"
-#include "platform/host_platform.h"
+#include "platform/posix/host_platform.h"
 
 namespace test_support {
 

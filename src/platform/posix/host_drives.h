@@ -1,12 +1,12 @@
 // What the host tells about the drives: the folder each drive letter and
 // network share maps to, and the kind of file system it lies on.
-#ifndef KORVAN_PLATFORM_HOST_DRIVES_H_
-#define KORVAN_PLATFORM_HOST_DRIVES_H_
+#ifndef KORVAN_PLATFORM_POSIX_HOST_DRIVES_H_
+#define KORVAN_PLATFORM_POSIX_HOST_DRIVES_H_
 
 #include <optional>
 #include <string>
 
-#include "platform/mount_locking.h"
+#include "platform/posix/mount_locking.h"
 
 namespace platform {
 
@@ -39,4 +39,4 @@ struct DriveFolder {
 
 }  // namespace platform
 
-#endif  // KORVAN_PLATFORM_HOST_DRIVES_H_
+#endif  // KORVAN_PLATFORM_POSIX_HOST_DRIVES_H_

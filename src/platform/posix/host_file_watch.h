@@ -13,8 +13,8 @@
 // Folders that FolderWatches refuses (network file systems and FUSE mounts,
 // whose files change where this kernel does not see it; missing folders; no
 // watches left) leave their files unheard.
-#ifndef KORVAN_PLATFORM_HOST_FILE_WATCH_H_
-#define KORVAN_PLATFORM_HOST_FILE_WATCH_H_
+#ifndef KORVAN_PLATFORM_POSIX_HOST_FILE_WATCH_H_
+#define KORVAN_PLATFORM_POSIX_HOST_FILE_WATCH_H_
 
 #include <functional>
 #include <map>
@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "platform/file_watch.h"
-#include "platform/folder_watches.h"
+#include "platform/posix/folder_watches.h"
 
 namespace platform {
 
@@ -60,4 +60,4 @@ class HostFileWatch final : public FileWatch {
 
 }  // namespace platform
 
-#endif  // KORVAN_PLATFORM_HOST_FILE_WATCH_H_
+#endif  // KORVAN_PLATFORM_POSIX_HOST_FILE_WATCH_H_

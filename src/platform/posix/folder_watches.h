@@ -28,8 +28,8 @@
 // the folder (what the path memo needs), or also any write or time set of a
 // file in it (what a watch of files' content needs, HostFileWatch); reads,
 // opens and locks never count.
-#ifndef KORVAN_PLATFORM_FOLDER_WATCHES_H_
-#define KORVAN_PLATFORM_FOLDER_WATCHES_H_
+#ifndef KORVAN_PLATFORM_POSIX_FOLDER_WATCHES_H_
+#define KORVAN_PLATFORM_POSIX_FOLDER_WATCHES_H_
 
 #include <cstddef>
 #include <cstdint>
@@ -118,4 +118,4 @@ class FolderWatches {
 
 }  // namespace platform
 
-#endif  // KORVAN_PLATFORM_FOLDER_WATCHES_H_
+#endif  // KORVAN_PLATFORM_POSIX_FOLDER_WATCHES_H_

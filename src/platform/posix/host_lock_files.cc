@@ -6,7 +6,7 @@
 #include <climits>
 #include <cstdlib>
 
-#include "platform/host_platform.h"
+#include "platform/posix/host_platform.h"
 #include "platform/lock_file.h"
 
 namespace platform {

@@ -1,5 +1,5 @@
 // The memo of resolved paths, and what keeps its case-blind entries true.
-#include "platform/path_memo.h"
+#include "platform/posix/path_memo.h"
 
 #include <sys/stat.h>
 

@@ -1,6 +1,6 @@
 // Windows-form paths over the drives folder: parsing, drive letters and
 // network shares, case-blind lookup and the way back from host paths.
-#include "platform/host_paths.h"
+#include "platform/posix/host_paths.h"
 
 #include <dirent.h>
 #include <sys/stat.h>

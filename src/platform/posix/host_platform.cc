@@ -1,6 +1,6 @@
 // The host platform's setup: drives, environment, program's directory,
 // current directory, clock and the user.
-#include "platform/host_platform.h"
+#include "platform/posix/host_platform.h"
 
 #include <unistd.h>
 
@@ -9,7 +9,7 @@
 #include <iostream>
 #include <stdexcept>
 
-#include "platform/host_clock.h"
+#include "platform/posix/host_clock.h"
 
 namespace platform {
 

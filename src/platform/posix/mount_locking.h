@@ -1,7 +1,7 @@
 // Whether the byte-range locks of a mount reach the other computers that
 // reach its files, judged from what the mount table says of it.
-#ifndef KORVAN_PLATFORM_MOUNT_LOCKING_H_
-#define KORVAN_PLATFORM_MOUNT_LOCKING_H_
+#ifndef KORVAN_PLATFORM_POSIX_MOUNT_LOCKING_H_
+#define KORVAN_PLATFORM_POSIX_MOUNT_LOCKING_H_
 
 #include <string>
 
@@ -41,4 +41,4 @@ Locking JudgeLocking(const MountFacts& mount);
 
 }  // namespace platform
 
-#endif  // KORVAN_PLATFORM_MOUNT_LOCKING_H_
+#endif  // KORVAN_PLATFORM_POSIX_MOUNT_LOCKING_H_

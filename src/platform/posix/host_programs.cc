@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/host_platform.h"
+#include "platform/posix/host_platform.h"
 #include "text/text.h"
 
 extern char** environ;

@@ -1,6 +1,6 @@
 // The system's local clock.
-#ifndef KORVAN_PLATFORM_HOST_CLOCK_H_
-#define KORVAN_PLATFORM_HOST_CLOCK_H_
+#ifndef KORVAN_PLATFORM_POSIX_HOST_CLOCK_H_
+#define KORVAN_PLATFORM_POSIX_HOST_CLOCK_H_
 
 #include "platform/clock.h"
 
@@ -15,4 +15,4 @@ class SystemClock final : public Clock {
 
 }  // namespace platform
 
-#endif  // KORVAN_PLATFORM_HOST_CLOCK_H_
+#endif  // KORVAN_PLATFORM_POSIX_HOST_CLOCK_H_

@@ -1,12 +1,12 @@
 // Files watched through folder watches on their folders.
-#include "platform/host_file_watch.h"
+#include "platform/posix/host_file_watch.h"
 
 #include <algorithm>
 #include <map>
 #include <optional>
 #include <set>
 
-#include "platform/host_platform.h"
+#include "platform/posix/host_platform.h"
 
 namespace platform {
 

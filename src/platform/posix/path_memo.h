@@ -23,8 +23,8 @@
 //   new stamp once its last change lies far enough back. An entry whose
 //   folder was searched in another way (the servers of a network path) is
 //   not remembered without watches when that folder changed too recently.
-#ifndef KORVAN_PLATFORM_PATH_MEMO_H_
-#define KORVAN_PLATFORM_PATH_MEMO_H_
+#ifndef KORVAN_PLATFORM_POSIX_PATH_MEMO_H_
+#define KORVAN_PLATFORM_POSIX_PATH_MEMO_H_
 
 #include <sys/types.h>
 #include <time.h>
@@ -34,8 +34,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/folder_watches.h"
-#include "platform/host_paths.h"
+#include "platform/posix/folder_watches.h"
+#include "platform/posix/host_paths.h"
 
 namespace platform {
 
@@ -127,4 +127,4 @@ class PathMemo {
 
 }  // namespace platform
 
-#endif  // KORVAN_PLATFORM_PATH_MEMO_H_
+#endif  // KORVAN_PLATFORM_POSIX_PATH_MEMO_H_

@@ -1,5 +1,5 @@
 // The system's local clock.
-#include "platform/host_clock.h"
+#include "platform/posix/host_clock.h"
 
 #include <time.h>
 

@@ -17,8 +17,8 @@
 // values of VEQ, TEMP and TMP) is seen in Windows form: inside
 // <drives_root>/l, or inside the folder its link leads to, as L:\..., inside
 // a share's folder likewise as \\server\share\..., elsewhere as Z:\...
-#ifndef KORVAN_PLATFORM_HOST_PLATFORM_H_
-#define KORVAN_PLATFORM_HOST_PLATFORM_H_
+#ifndef KORVAN_PLATFORM_POSIX_HOST_PLATFORM_H_
+#define KORVAN_PLATFORM_POSIX_HOST_PLATFORM_H_
 
 #include <functional>
 #include <map>
@@ -28,13 +28,13 @@
 
 #include "platform/clock.h"
 #include "platform/deadline.h"
-#include "platform/held_folders.h"
-#include "platform/host_drives.h"
-#include "platform/host_file_io.h"
-#include "platform/host_paths.h"
+#include "platform/posix/held_folders.h"
+#include "platform/posix/host_drives.h"
+#include "platform/posix/host_file_io.h"
+#include "platform/posix/host_paths.h"
 #include "platform/lock_file.h"
-#include "platform/mount_locking.h"
-#include "platform/path_memo.h"
+#include "platform/posix/mount_locking.h"
+#include "platform/posix/path_memo.h"
 #include "platform/platform.h"
 
 namespace platform {
@@ -243,4 +243,4 @@ class HostPlatform final : public Platform {
 
 }  // namespace platform
 
-#endif  // KORVAN_PLATFORM_HOST_PLATFORM_H_
+#endif  // KORVAN_PLATFORM_POSIX_HOST_PLATFORM_H_

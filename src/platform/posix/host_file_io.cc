@@ -1,6 +1,6 @@
 // Descriptors, whole reads and writes, status conversion and file locks for
 // the host platform's file operations.
-#include "platform/host_file_io.h"
+#include "platform/posix/host_file_io.h"
 
 #include <fcntl.h>
 #include <unistd.h>

@@ -5,8 +5,8 @@
 #include <thread>
 
 #include "platform/deadline.h"
-#include "platform/host_file_io.h"
-#include "platform/host_platform.h"
+#include "platform/posix/host_file_io.h"
+#include "platform/posix/host_platform.h"
 #include "platform/lock_file.h"
 #include "text/text.h"
 

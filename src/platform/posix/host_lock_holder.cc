@@ -16,7 +16,7 @@
 #include <sstream>
 #include <string>
 
-#include "platform/host_file_io.h"
+#include "platform/posix/host_file_io.h"
 
 namespace platform {
 

@@ -1,12 +1,12 @@
 // Folders held open for the span of a view, so that each file in them is
 // found by its own name instead of by a walk of its whole path.
-#ifndef KORVAN_PLATFORM_HELD_FOLDERS_H_
-#define KORVAN_PLATFORM_HELD_FOLDERS_H_
+#ifndef KORVAN_PLATFORM_POSIX_HELD_FOLDERS_H_
+#define KORVAN_PLATFORM_POSIX_HELD_FOLDERS_H_
 
 #include <map>
 #include <string>
 
-#include "platform/host_file_io.h"
+#include "platform/posix/host_file_io.h"
 
 namespace platform {
 
@@ -35,4 +35,4 @@ class HeldFolders {
 
 }  // namespace platform
 
-#endif  // KORVAN_PLATFORM_HELD_FOLDERS_H_
+#endif  // KORVAN_PLATFORM_POSIX_HELD_FOLDERS_H_

@@ -1,5 +1,5 @@
 // Folders held open for the span of a view.
-#include "platform/held_folders.h"
+#include "platform/posix/held_folders.h"
 
 #include <fcntl.h>
 

@@ -1,6 +1,6 @@
 // The table of file systems and their locking (docs/shared-disk.md, "File
 // systems and their locks").
-#include "platform/mount_locking.h"
+#include "platform/posix/mount_locking.h"
 
 #include <set>
 #include <sstream>

@@ -1,7 +1,7 @@
 // Folder watches over inotify, read without waiting: no signal is involved,
 // so nothing the program does with its signals (a mask inherited through
 // exec, a handler of its own) can hide a change.
-#include "platform/folder_watches.h"
+#include "platform/posix/folder_watches.h"
 
 #include <pthread.h>
 #include <sys/inotify.h>

@@ -1,8 +1,8 @@
 // What the host platform's file operations share: descriptors that close
 // themselves, whole reads and writes, status conversion and the kernel's
 // file locks (internal to the host platform).
-#ifndef KORVAN_PLATFORM_HOST_FILE_IO_H_
-#define KORVAN_PLATFORM_HOST_FILE_IO_H_
+#ifndef KORVAN_PLATFORM_POSIX_HOST_FILE_IO_H_
+#define KORVAN_PLATFORM_POSIX_HOST_FILE_IO_H_
 
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -138,4 +138,4 @@ bool StillAtPath(const struct stat& opened, const std::string& host_path);
 
 }  // namespace platform
 
-#endif  // KORVAN_PLATFORM_HOST_FILE_IO_H_
+#endif  // KORVAN_PLATFORM_POSIX_HOST_FILE_IO_H_

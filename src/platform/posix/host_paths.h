@@ -1,7 +1,7 @@
 // Mapping between Windows-form paths and host paths (internal to the host
 // platform).
-#ifndef KORVAN_PLATFORM_HOST_PATHS_H_
-#define KORVAN_PLATFORM_HOST_PATHS_H_
+#ifndef KORVAN_PLATFORM_POSIX_HOST_PATHS_H_
+#define KORVAN_PLATFORM_POSIX_HOST_PATHS_H_
 
 #include <string>
 #include <string_view>
@@ -144,4 +144,4 @@ std::vector<std::string> SplitHostPath(std::string_view host_path);
 
 }  // namespace platform
 
-#endif  // KORVAN_PLATFORM_HOST_PATHS_H_
+#endif  // KORVAN_PLATFORM_POSIX_HOST_PATHS_H_

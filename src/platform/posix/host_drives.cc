@@ -1,7 +1,7 @@
 // The drives as the host maps them, and the kind of file system under each:
 // the type of the mount that holds it (from /proc/self/mountinfo), or the
 // file system's number from statfs where no mount names it.
-#include "platform/host_drives.h"
+#include "platform/posix/host_drives.h"
 
 #include <linux/magic.h>
 #include <sys/stat.h>
@@ -16,8 +16,8 @@
 #include <sstream>
 #include <vector>
 
-#include "platform/host_platform.h"
-#include "platform/mount_locking.h"
+#include "platform/posix/host_platform.h"
+#include "platform/posix/mount_locking.h"
 
 namespace platform {
 
