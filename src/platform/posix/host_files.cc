@@ -12,9 +12,9 @@
 
 #include "platform/busy_retry.h"
 #include "platform/deadline.h"
+#include "platform/lock_file.h"
 #include "platform/posix/host_file_io.h"
 #include "platform/posix/host_platform.h"
-#include "platform/lock_file.h"
 #include "text/names.h"
 
 namespace platform {

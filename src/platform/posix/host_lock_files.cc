@@ -6,8 +6,8 @@
 #include <climits>
 #include <cstdlib>
 
-#include "platform/posix/host_platform.h"
 #include "platform/lock_file.h"
+#include "platform/posix/host_platform.h"
 
 namespace platform {
 

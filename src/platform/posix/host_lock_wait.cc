@@ -5,9 +5,9 @@
 #include <thread>
 
 #include "platform/deadline.h"
+#include "platform/lock_file.h"
 #include "platform/posix/host_file_io.h"
 #include "platform/posix/host_platform.h"
-#include "platform/lock_file.h"
 #include "text/text.h"
 
 namespace platform {

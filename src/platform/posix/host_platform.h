@@ -28,14 +28,14 @@
 
 #include "platform/clock.h"
 #include "platform/deadline.h"
+#include "platform/lock_file.h"
+#include "platform/platform.h"
 #include "platform/posix/held_folders.h"
 #include "platform/posix/host_drives.h"
 #include "platform/posix/host_file_io.h"
 #include "platform/posix/host_paths.h"
-#include "platform/lock_file.h"
 #include "platform/posix/mount_locking.h"
 #include "platform/posix/path_memo.h"
-#include "platform/platform.h"
 
 namespace platform {
 
