@@ -1,7 +1,8 @@
 #!/bin/bash
 # The examples build out of tree against the installed library alone, as a
 # developer builds them: with its CMake package, with pkg-config and with
-# plain c++/cc lines, against the shared and the static library; the Python
+# plain c++/cc lines, against the shared and the static library (also in
+# programs that throw and catch errors of their own); the Python
 # example runs over it. The library's files are first moved to another
 # folder, so that nothing but relative paths can find them. Each program
 # runs twice on a drives folder of its own and must have registered,
@@ -98,6 +99,27 @@ check_program "Example C++" plain-cpp-static "$(build_line plain-cpp-static c++ 
   -std=c++17 -I"$sdk/include" "$cpp" "$lib/libveq.a")"
 check_program "Example C" plain-c-static "$(build_line plain-c-static cc \
   -I"$sdk/include" "$c" "$lib/libveq.a" -lstdc++ -lm)"
+
+# libveq.a in programs that throw and catch errors of their own: a C++
+# program, and a C program with an object in C++. The library's errors must
+# reach the one as veq::Error and the other as a code.
+errors=$source/tests/packaging/static_errors
+run_errors() {
+  local label=$1 program=$2 expected=$3
+  mkdir -p "$work/drives-$label"
+  env -u TEMP -u TMP VEQ_DRIVES="$work/drives-$label" VEQ="$work" "$program" \
+    >"$work/out" 2>&1 || fail "$label: $(cat "$work/out")"
+  grep -q "$expected" "$work/out" || fail "$label said: $(cat "$work/out")"
+  echo "$label: the library's error was caught"
+}
+run_errors static-errors-cpp "$(build_line static-errors-cpp c++ -std=c++17 \
+  -I"$sdk/include" "$errors/errors.cc" "$lib/libveq.a")" \
+  '^caught code 4: cannot find C:\\Missing'
+c++ -c -o "$work/own.o" "$errors/own.cc" || fail "compiling own.cc"
+cc -c -I"$sdk/include" -o "$work/errors.o" "$errors/errors.c" ||
+  fail "compiling errors.c"
+run_errors static-errors-c "$(build_line static-errors-c cc "$work/errors.o" \
+  "$work/own.o" "$lib/libveq.a" -lstdc++ -lm)" '^code 4: veq_read_top_entry: '
 
 # Python over the C API, with Debian's own interpreter.
 check_program "Example Python" python env VEQ_LIBRARY="$lib/libveq.so.1" \
