@@ -14,7 +14,10 @@ std::string FileAccess::LogPath(const std::string& log_name) {
   std::string path = IsFullFileName(log_name)
                          ? log_name
                          : platform_.ProgramDirectory() + "\\" + log_name;
-  if (!text::Contains(path, ".")) path += ".log";
+  // The file's own name decides, not its folder's: a program in "app-1.2"
+  // still writes "Trace.log".
+  const std::size_t name_start = path.find_last_of("\\/:") + 1;
+  if (path.find('.', name_start) == std::string::npos) path += ".log";
   return path;
 }
 

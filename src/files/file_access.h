@@ -45,8 +45,9 @@ class FileAccess {
   void StartFileLog(bool keep_previous);
 
   // The path WriteLogLine writes the log `log_name` to: in the program's
-  // directory unless the name is a full path, with ".log" added when the path
-  // has no ".". Every module's log start uses it with logs::StartLog.
+  // directory unless the name is a full path, with ".log" added when the
+  // file's name (the path's last part) has no ".". Every module's log start
+  // uses it with logs::StartLog.
   std::string LogPath(const std::string& log_name);
 
   const std::string& TempDir() const { return temp_dir_; }

@@ -59,8 +59,10 @@ TEST_F(FileAccessTest, WriteLogLineFormsThePathFromTheLogName) {
       {"Trace", "C:\\Program\\Trace.log"},
       {"ZEF_use.log", "C:\\Program\\ZEF_use.log"},
       {"C:\\Logs\\own.txt", "C:\\Logs\\own.txt"},
-      // The "." of the folder counts: no ".log" is added.
-      {"C:\\Logs.d\\plain", "C:\\Logs.d\\plain"},
+      // Only the file's own name counts, not a "." of its folder.
+      {"C:\\Logs.d\\plain", "C:\\Logs.d\\plain.log"},
+      {"C:\\Logs.d/other", "C:\\Logs.d\\other.log"},
+      {"C:\\Logs.d\\own.txt", "C:\\Logs.d\\own.txt"},
       {"C:\\Logs\\plain", "C:\\Logs\\plain.log"},
   };
   MakeFolder("C:\\Logs");
