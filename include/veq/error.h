@@ -18,7 +18,9 @@ enum class Code : int {
   /** A handle that is null or already closed (the C API only). */
   kBadHandle = 1,
   /** An argument the operation cannot take: a null pointer, a text holding
-   * a NUL byte, a number out of range. Nothing was read or written. */
+   * a NUL byte, a number out of range, a databank name that names no file
+   * (blank, or ending in a backslash) or a blank key given to a write. Nothing
+   * was read or written. */
   kBadArgument = 2,
   /** An entry refused because it would forge other lines of the databank:
    * a key holding "=", CR or LF, a value holding CR or LF. Nothing was
@@ -37,9 +39,19 @@ enum class Code : int {
   kMemory = 7,
   /** A fault of the library itself; the message says what. */
   kInternal = 8,
-  /** The caller's buffer was too short (the C API only). */
+  /** Reserved: no operation of libveq 1 gives it. */
   kBufferTooShort = 9,
+  /** Another program held the databank (or the file) locked for longer
+   * than this program waits: Program::SetLockWait(), else $VEQ_LOCK_WAIT in
+   * seconds, else 7 seconds. Nothing was read or written; the same call
+   * may succeed later. The message names the file and, where the host can
+   * tell, the holder. */
+  kBusy = 10,
 };
+
+/** A short name of a code for a person ("busy", "file error"); "unknown
+ * code" for a number that is none of them. Never fails. */
+VEQ_EXPORT const char* CodeText(Code code) noexcept;
 
 /** Every failure of an operation of the C++ API is thrown as an Error: its
  * what() is a sentence for a person, naming the file where one is
@@ -47,9 +59,11 @@ enum class Code : int {
  * error: a missing databank, key or value reads as an empty text. */
 class VEQ_EXPORT Error : public std::runtime_error {
  public:
+  /** An error of the kind `code`; `message` is what() gives. */
   Error(Code code, const std::string& message, const std::string& path = {});
   ~Error() override;
 
+  /** What kind of failure it was. */
   Code code() const noexcept { return code_; }
   /** The Windows-form path involved; empty when none. */
   const std::string& path() const noexcept { return path_; }

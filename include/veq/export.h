@@ -8,6 +8,8 @@
 #ifndef VEQ_EXPORT_H_
 #define VEQ_EXPORT_H_
 
+/** @def VEQ_EXPORT
+ * Marks a declaration of the public API: exported from the library. */
 #if defined(_WIN32)
 #if defined(VEQ_STATIC)
 #define VEQ_EXPORT

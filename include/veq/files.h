@@ -32,12 +32,17 @@ class VEQ_EXPORT Files {
   void AppendLine(const std::string& file_name, const std::string& text);
   /** Where a file name lies: the program's directory, "\\" and the name,
    * unless the name is a full path. */
-  std::string ResolveFilePath(const std::string& name);
+  std::string ResolveFilePath(const std::string& name) const;
+  /** Creates the folder and its missing parents, through the drives as
+   * every path: names that exist in another case are used as they are. A
+   * name that is not a full path lies in the program's directory. An
+   * existing folder is no error; a file in the way is Error kFile. */
+  void CreateFolder(const std::string& folder);
   /** The program's directory in Windows form, without a final "\\". */
-  std::string ProgramDirectory();
+  std::string ProgramDirectory() const;
   /** The folder for temporary files (the locator's "Temporary path", else
-   * VEQ, TEMP, TMP). */
-  std::string TempDir();
+   * VEQ, TEMP, TMP, else C:\\Temp of the drives folder). */
+  std::string TempDir() const;
   /** Starts "ZEF_use.log" afresh and logs every interface file operation. */
   void StartFileLog(bool keep_previous);
 

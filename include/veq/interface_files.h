@@ -22,7 +22,9 @@ struct Modules;
 
 /** A text with the address of the computer it came from. */
 struct SourcedText {
+  /** The sender's address. */
   std::string source;
+  /** The text without its source line. */
   std::string text;
 };
 
@@ -34,7 +36,7 @@ class VEQ_EXPORT InterfaceFiles {
   void WriteEntry(const std::string& file_name, const std::string& text);
   /** The body of the top entry, every line ended by CR LF; empty for an
    * empty file. Throws Error kFile for a missing file. */
-  std::string ReadTopEntry(const std::string& file_name);
+  std::string ReadTopEntry(const std::string& file_name) const;
   /** Removes the top entry; an empty file is left alone, a missing one
    * throws Error kFile. */
   void DeleteTopEntry(const std::string& file_name);
@@ -42,10 +44,10 @@ class VEQ_EXPORT InterfaceFiles {
    * which computer it came from. A blank address or "0.0.0.0" is replaced
    * by the local ID. */
   std::string AddSourceLine(const std::string& address,
-                            const std::string& text);
+                            const std::string& text) const;
   /** Splits a text made by AddSourceLine into its address and its text;
    * any other text comes back whole with the local ID as its source. */
-  SourcedText SplitSourceLine(const std::string& text);
+  SourcedText SplitSourceLine(const std::string& text) const;
 
  private:
   friend class Program;

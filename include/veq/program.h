@@ -15,6 +15,7 @@
 #ifndef VEQ_PROGRAM_H_
 #define VEQ_PROGRAM_H_
 
+#include <chrono>
 #include <map>
 #include <memory>
 #include <string>
@@ -35,11 +36,16 @@ namespace detail {
 struct Modules;
 }  // namespace detail
 
-/** The library's version at run time ("1.0.0"). */
+/** The library's version at run time ("1.1.0"). */
 VEQ_EXPORT const char* Version() noexcept;
+/** The same as major * 1000000 + minor * 1000 + patch (1001000); compare
+ * VEQ_VERSION_NUMBER of the headers. */
+VEQ_EXPORT int VersionNumber() noexcept;
 
 /** Where a program's files lie. Every field left empty takes the host's
- * default, which the environment of the process decides. */
+ * default, which the environment of the process decides (docs/sdk.md,
+ * "Where your files go"). Fields are added only with a new major version;
+ * later settings are member functions of Program (SetLockWait). */
 struct Options {
   /** Host folder of the drives: drive letter L is its folder "l" (created
    * on first use), a network share \\\\server\\share its folder
@@ -84,20 +90,34 @@ class VEQ_EXPORT Program {
   Program& operator=(const Program&) = delete;
   ~Program();
 
+  /** The databank store. */
   Store store() noexcept;
+  /** The record operations on the store. */
   Records records() noexcept;
+  /** Log files and the program's file paths. */
   Files files() noexcept;
+  /** The status registry. */
   Registry registry() noexcept;
+  /** Interface files. */
   InterfaceFiles interface_files() noexcept;
+  /** Console messaging. */
   Console console() noexcept;
 
   /** The host folder of the drives in use (absolute). */
   std::string DrivesFolder() const;
   /** The host path a Windows-form path maps to ("C:\\Korvan" gives
    * "<drives>/c/Korvan", matching existing names without regard to case). */
-  std::string HostPath(const std::string& windows_path);
+  std::string HostPath(const std::string& windows_path) const;
   /** The Windows form of a host path ("Z:\\tmp" for /tmp). */
-  std::string WindowsPath(const std::string& host_path);
+  std::string WindowsPath(const std::string& host_path) const;
+
+  /** How long an operation waits for a databank that another program
+   * holds locked before it fails with Error kBusy. Zero: it does not wait;
+   * a negative wait restores the default ($VEQ_LOCK_WAIT in seconds, else
+   * 7 seconds). Throws Error kBadArgument for more than a day. */
+  void SetLockWait(std::chrono::milliseconds wait);
+  /** The lock wait in force. */
+  std::chrono::milliseconds LockWait() const;
 
  private:
   std::unique_ptr<detail::Modules> modules_;

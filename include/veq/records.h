@@ -22,7 +22,9 @@ struct Modules;
 
 /** A key and its value, both trimmed; both empty for "no entry". */
 struct Entry {
+  /** The key, trimmed. */
   std::string key;
+  /** The value, trimmed. */
   std::string value;
 };
 
@@ -32,7 +34,7 @@ class VEQ_EXPORT Records {
  public:
   /** The first number n from 1 whose key base+n holds no value. */
   std::int32_t NextFreeSerial(const std::string& databank,
-                              const std::string& base);
+                              const std::string& base) const;
   /** Stores the value under the next free serial of the list; a value that
    * is empty after trimming stores nothing. */
   void AppendSerial(const std::string& databank, const std::string& base,
@@ -40,11 +42,11 @@ class VEQ_EXPORT Records {
   /** The trimmed key of the last line whose value equals `value` and whose
    * key contains the base; empty when none. */
   std::string FindSerial(const std::string& databank, const std::string& base,
-                         const std::string& value);
+                         const std::string& value) const;
   /** The number in FindSerial's key; 0 when none. */
   std::int32_t FindSerialNumber(const std::string& databank,
                                 const std::string& base,
-                                const std::string& value);
+                                const std::string& value) const;
   /** Removes the serial that holds the value: the last serial's value moves
    * into its place and the last serial goes. */
   void RemoveSerial(const std::string& databank, const std::string& base,
@@ -59,13 +61,14 @@ class VEQ_EXPORT Records {
 
   /** The trimmed key of the last line whose value contains the text
    * (case-blind); empty when none. */
-  std::string FindEntry(const std::string& databank, const std::string& text);
+  std::string FindEntry(const std::string& databank,
+                        const std::string& text) const;
   /** The entry on line n of the file, counting from 1; an empty Entry for a
    * line without "=" or out of range. */
   Entry QueryByLineNumber(const std::string& databank,
-                          std::int32_t line_number);
+                          std::int32_t line_number) const;
   /** The number of lines of the file; 0 for a missing or empty one. */
-  std::int32_t NumberOfLines(const std::string& databank);
+  std::int32_t NumberOfLines(const std::string& databank) const;
 
   /** Creates the databank with its header entries ("INTERNAL FLAG" and
    * "TDS"), or puts them right in an existing one. */
@@ -74,7 +77,7 @@ class VEQ_EXPORT Records {
    * "Unreal delete" entry says "YES". */
   void DeleteDatabank(const std::string& databank);
   /** The path `folder`\\n of the first n from 1 at which nothing stands. */
-  std::string FreeDatabankName(const std::string& folder);
+  std::string FreeDatabankName(const std::string& folder) const;
 
  private:
   friend class Program;

@@ -33,21 +33,24 @@ class VEQ_EXPORT Registry {
   /** Records `app` as no longer running; its other keys stay. */
   void UnregisterApplication(const std::string& app);
   /** True when `app`'s running state reads "YES" (case-blind). */
-  bool IsRunning(const std::string& app);
+  bool IsRunning(const std::string& app) const;
   /** True when a path is recorded for `app`. */
-  bool IsInstalled(const std::string& app);
+  bool IsInstalled(const std::string& app) const;
   /** Writes the additional information `item` of `app`. */
   void SetAdditionalInformation(const std::string& app, const std::string& item,
                                 const std::string& value);
   /** The additional information `item` of `app`, or "". */
   std::string GetAdditionalInformation(const std::string& app,
-                                       const std::string& item);
-  /** The recorded path, start date and start time of `app`. */
-  std::string GetRunPath(const std::string& app);
-  std::string GetRunDate(const std::string& app);
-  std::string GetRunTime(const std::string& app);
+                                       const std::string& item) const;
+  /** The path recorded for `app`; empty when none. */
+  std::string GetRunPath(const std::string& app) const;
+  /** The date `app` last registered, as recorded; empty when none. */
+  std::string GetRunDate(const std::string& app) const;
+  /** The time of day `app` last registered, as recorded; empty when
+   * none. */
+  std::string GetRunTime(const std::string& app) const;
   /** This computer's address as STATUS records it. */
-  std::string GetLocalID();
+  std::string GetLocalID() const;
   /** The platform's pulse in milliseconds: how often a running program
    * renews its running state (1000 when STATUS holds none). */
   std::int32_t GetPulse();
@@ -60,7 +63,7 @@ class VEQ_EXPORT Registry {
    * has registered; throws Error kNoAnswer when it has not after 30 s. */
   void EnsureRunning(const std::string& app, std::int32_t show_code);
   /** The path of the STATUS databank (settled at the first operation). */
-  std::string StatusDatabank();
+  std::string StatusDatabank() const;
   /** Starts "STATUS.log" afresh and logs every registry operation. */
   void StartStatusLog(bool keep_previous);
 

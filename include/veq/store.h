@@ -16,6 +16,7 @@
 #define VEQ_STORE_H_
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "veq/export.h"
@@ -24,6 +25,7 @@ namespace veq {
 
 namespace detail {
 struct Modules;
+struct Update;
 }  // namespace detail
 
 /** The locator databank "C:\\FileLoc", the one databank at a fixed place,
@@ -38,22 +40,68 @@ class VEQ_EXPORT Store {
    * databank, the key or the value is missing. Answered from the store's
    * caches while the file's stamp is unchanged (unless Options::no_caching).
    * A found key with an empty value is removed from the file. */
-  std::string Query(const std::string& databank, const std::string& key);
+  std::string Query(const std::string& databank, const std::string& key) const;
   /** Gives `key` the value, creating the databank (not its folder) when
    * missing. An empty value removes the key. Returns the value as it now
    * stands in the file: a value written in place of a longer one is padded
    * with blanks. Throws Error kRefused for a key holding "=", CR or LF or a
    * value holding CR or LF, kFile when the file cannot be written (the
-   * databank then stays as it was). */
+   * databank then stays as it was), kBadArgument for a name that names no
+   * file or a blank key. A Query, a change and a Set in a row are no safe
+   * count when other programs write the same key: use Update. */
   std::string Set(const std::string& databank, const std::string& key,
                   const std::string& value);
   /** Removes the key's entry (Set with an empty value, logged as a
    * removal). */
   void RemoveEntry(const std::string& databank, const std::string& key);
 
-  /** The path of a databank's file, in canonical Windows form: a name with
-   * ":" is a full path, any other lies in RunPath(). */
-  std::string ResolveDatabankPath(const std::string& name);
+  /** What an Update's function sees of the databank it holds: the values
+   * of the file, with the function's own changes on top. Valid only while
+   * the function runs. */
+  class VEQ_EXPORT Values {
+   public:
+    Values(const Values&) = delete;
+    Values& operator=(const Values&) = delete;
+    /** The trimmed value of the key: the function's own change when it
+     * made one, else the file's; empty when absent. */
+    std::string Query(const std::string& key) const;
+    /** Gives the key the value when the function returns (an empty value
+     * removes it). Throws Error kRefused for an entry that would forge
+     * lines, kBadArgument for a blank key. */
+    void Set(const std::string& key, const std::string& value);
+    /** Removes the key when the function returns. */
+    void Remove(const std::string& key);
+
+   private:
+    friend class Store;
+    explicit Values(detail::Update* update) noexcept : update_(update) {}
+    detail::Update* update_;
+  };
+  /** Read-modify-write: holds the databank under its lock (creating it
+   * empty when missing), calls `change` with its values, and writes the
+   * changes the function made, in the order it made them. While it runs no
+   * other program writes the databank, so programs that count the same key
+   * never lose a count:
+   * @code
+   *   store.Update("C:\\Scores", [](veq::Store::Values& values) {
+   *     int wins = veq::Store::NumberAfterLetters(values.Query("Ann"));
+   *     values.Set("Ann", std::to_string(wins + 1));
+   *   });
+   * @endcode
+   * When the function throws, nothing is written and the exception goes on
+   * to the caller as it was. Keep the function short and let it wait for
+   * nothing: other writers of the databank wait for it (up to their lock
+   * wait), and it must not wait for another program's write. Throws Error
+   * kBadArgument for a name that names no file, kBusy when another program
+   * holds the databank past the lock wait, kFile when it cannot be read or
+   * written (what was written before the failing write stays). */
+  void Update(const std::string& databank,
+              const std::function<void(Values&)>& change);
+
+  /** The path of a databank's file, in canonical Windows form (a drive or
+   * a network share, "\\" between names, no "." or ".."): a name with ":"
+   * is a full path, any other lies in RunPath(). A blank name gives "". */
+  std::string ResolveDatabankPath(const std::string& name) const;
   /** Forgets every cached value whose databank or key equals `text`
    * (trimmed, case-blind): call it for a databank that another program may
    * just have written within the same second. */
@@ -62,6 +110,7 @@ class VEQ_EXPORT Store {
   void ClearCaches();
   /** Turns the read caches off (true) or on again. */
   void SetNoCaching(bool on);
+  /** Whether the read caches are off. */
   bool NoCaching() const;
 
   /** A view spans one unit of a program's work (a turn, an event of a
@@ -80,6 +129,7 @@ class VEQ_EXPORT Store {
    * Program does. */
   class VEQ_EXPORT View {
    public:
+    /** Opens a view of the store `store` belongs to. */
     explicit View(Store store);
     ~View();
     View(const View&) = delete;
@@ -93,12 +143,14 @@ class VEQ_EXPORT Store {
    * the previous one as "Database_IO.log.x" when asked) and logs every
    * operation of the store from then on. */
   void StartDatabankLog(bool keep_previous);
+  /** Whether the store logs its operations. */
   bool DatabankLogOn() const;
   /** The folder of the store's swap files, settled at the first operation
-   * from the locator's "Temporary path", else VEQ, TEMP, TMP. */
-  std::string DatabankTempDir();
+   * from the locator's "Temporary path", else VEQ, TEMP, TMP, else C:\\Temp
+   * of the drives folder (docs/sdk.md, "Where your files go"). */
+  std::string DatabankTempDir() const;
   /** The folder in which names without ":" lie. */
-  std::string RunPath();
+  std::string RunPath() const;
 
   /** The text before a line's first "=", trimmed. */
   static std::string KeyOfLine(const std::string& line);

@@ -10,24 +10,24 @@ using veq::c_api::TextOut;
 
 extern "C" {
 
-int veq_register_application(veq_program* program, const char* app,
-                             size_t app_length) {
+veq_code veq_register_application(veq_program* program, const char* app,
+                                  size_t app_length) {
   return Call(__func__, [&] {
     ProgramOf(program).registry().RegisterApplication(
         Text(app, app_length, "program name"));
   });
 }
 
-int veq_unregister_application(veq_program* program, const char* app,
-                               size_t app_length) {
+veq_code veq_unregister_application(veq_program* program, const char* app,
+                                    size_t app_length) {
   return Call(__func__, [&] {
     ProgramOf(program).registry().UnregisterApplication(
         Text(app, app_length, "program name"));
   });
 }
 
-int veq_is_running(veq_program* program, const char* app, size_t app_length,
-                   int* running) {
+veq_code veq_is_running(veq_program* program, const char* app,
+                        size_t app_length, int* running) {
   return Call(__func__, [&] {
     veq::Program& p = ProgramOf(program);
     int& out = Out(running, "the answer");
@@ -35,8 +35,8 @@ int veq_is_running(veq_program* program, const char* app, size_t app_length,
   });
 }
 
-int veq_is_installed(veq_program* program, const char* app, size_t app_length,
-                     int* installed) {
+veq_code veq_is_installed(veq_program* program, const char* app,
+                          size_t app_length, int* installed) {
   return Call(__func__, [&] {
     veq::Program& p = ProgramOf(program);
     int& out = Out(installed, "the answer");
@@ -45,10 +45,10 @@ int veq_is_installed(veq_program* program, const char* app, size_t app_length,
   });
 }
 
-int veq_set_additional_information(veq_program* program, const char* app,
-                                   size_t app_length, const char* item,
-                                   size_t item_length, const char* value,
-                                   size_t value_length) {
+veq_code veq_set_additional_information(veq_program* program, const char* app,
+                                        size_t app_length, const char* item,
+                                        size_t item_length, const char* value,
+                                        size_t value_length) {
   return Call(__func__, [&] {
     ProgramOf(program).registry().SetAdditionalInformation(
         Text(app, app_length, "program name"), Text(item, item_length, "item"),
@@ -56,10 +56,10 @@ int veq_set_additional_information(veq_program* program, const char* app,
   });
 }
 
-int veq_get_additional_information(veq_program* program, const char* app,
-                                   size_t app_length, const char* item,
-                                   size_t item_length, char** value,
-                                   size_t* value_length) {
+veq_code veq_get_additional_information(veq_program* program, const char* app,
+                                        size_t app_length, const char* item,
+                                        size_t item_length, char** value,
+                                        size_t* value_length) {
   return Call(__func__, [&] {
     veq::Program& p = ProgramOf(program);
     TextOut out(value, value_length, "the value");
@@ -69,8 +69,8 @@ int veq_get_additional_information(veq_program* program, const char* app,
   });
 }
 
-int veq_get_run_path(veq_program* program, const char* app, size_t app_length,
-                     char** path, size_t* path_length) {
+veq_code veq_get_run_path(veq_program* program, const char* app,
+                          size_t app_length, char** path, size_t* path_length) {
   return Call(__func__, [&] {
     veq::Program& p = ProgramOf(program);
     TextOut out(path, path_length, "the path");
@@ -78,7 +78,25 @@ int veq_get_run_path(veq_program* program, const char* app, size_t app_length,
   });
 }
 
-int veq_get_local_id(veq_program* program, char** id, size_t* id_length) {
+veq_code veq_get_run_date(veq_program* program, const char* app,
+                          size_t app_length, char** date, size_t* date_length) {
+  return Call(__func__, [&] {
+    veq::Program& p = ProgramOf(program);
+    TextOut out(date, date_length, "the date");
+    out.Give(p.registry().GetRunDate(Text(app, app_length, "program name")));
+  });
+}
+
+veq_code veq_get_run_time(veq_program* program, const char* app,
+                          size_t app_length, char** time, size_t* time_length) {
+  return Call(__func__, [&] {
+    veq::Program& p = ProgramOf(program);
+    TextOut out(time, time_length, "the time");
+    out.Give(p.registry().GetRunTime(Text(app, app_length, "program name")));
+  });
+}
+
+veq_code veq_get_local_id(veq_program* program, char** id, size_t* id_length) {
   return Call(__func__, [&] {
     veq::Program& p = ProgramOf(program);
     TextOut out(id, id_length, "the local ID");
@@ -86,7 +104,7 @@ int veq_get_local_id(veq_program* program, char** id, size_t* id_length) {
   });
 }
 
-int veq_get_pulse(veq_program* program, int32_t* milliseconds) {
+veq_code veq_get_pulse(veq_program* program, int32_t* milliseconds) {
   return Call(__func__, [&] {
     veq::Program& p = ProgramOf(program);
     int32_t& out = Out(milliseconds, "the pulse");
@@ -94,8 +112,8 @@ int veq_get_pulse(veq_program* program, int32_t* milliseconds) {
   });
 }
 
-int veq_status_databank(veq_program* program, char** path,
-                        size_t* path_length) {
+veq_code veq_status_databank(veq_program* program, char** path,
+                             size_t* path_length) {
   return Call(__func__, [&] {
     veq::Program& p = ProgramOf(program);
     TextOut out(path, path_length, "the path");
@@ -103,31 +121,31 @@ int veq_status_databank(veq_program* program, char** path,
   });
 }
 
-int veq_run_application(veq_program* program, const char* app,
-                        size_t app_length, int32_t show_code) {
+veq_code veq_run_application(veq_program* program, const char* app,
+                             size_t app_length, int32_t show_code) {
   return Call(__func__, [&] {
     ProgramOf(program).registry().RunApplication(
         Text(app, app_length, "program name"), show_code);
   });
 }
 
-int veq_ensure_running(veq_program* program, const char* app, size_t app_length,
-                       int32_t show_code) {
+veq_code veq_ensure_running(veq_program* program, const char* app,
+                            size_t app_length, int32_t show_code) {
   return Call(__func__, [&] {
     ProgramOf(program).registry().EnsureRunning(
         Text(app, app_length, "program name"), show_code);
   });
 }
 
-int veq_start_status_log(veq_program* program, int keep_previous) {
+veq_code veq_start_status_log(veq_program* program, int keep_previous) {
   return Call(__func__, [&] {
     ProgramOf(program).registry().StartStatusLog(keep_previous != 0);
   });
 }
 
-int veq_write_log_line(veq_program* program, const char* log_name,
-                       size_t log_name_length, const char* text,
-                       size_t text_length) {
+veq_code veq_write_log_line(veq_program* program, const char* log_name,
+                            size_t log_name_length, const char* text,
+                            size_t text_length) {
   return Call(__func__, [&] {
     ProgramOf(program).files().WriteLogLine(
         Text(log_name, log_name_length, "log name"),
@@ -135,9 +153,17 @@ int veq_write_log_line(veq_program* program, const char* log_name,
   });
 }
 
-int veq_append_line(veq_program* program, const char* file_name,
-                    size_t file_name_length, const char* text,
-                    size_t text_length) {
+veq_code veq_start_log(veq_program* program, const char* log_name,
+                       size_t log_name_length, int keep_previous) {
+  return Call(__func__, [&] {
+    ProgramOf(program).files().StartLog(
+        Text(log_name, log_name_length, "log name"), keep_previous != 0);
+  });
+}
+
+veq_code veq_append_line(veq_program* program, const char* file_name,
+                         size_t file_name_length, const char* text,
+                         size_t text_length) {
   return Call(__func__, [&] {
     ProgramOf(program).files().AppendLine(
         Text(file_name, file_name_length, "file name"),
@@ -145,9 +171,9 @@ int veq_append_line(veq_program* program, const char* file_name,
   });
 }
 
-int veq_resolve_file_path(veq_program* program, const char* name,
-                          size_t name_length, char** path,
-                          size_t* path_length) {
+veq_code veq_resolve_file_path(veq_program* program, const char* name,
+                               size_t name_length, char** path,
+                               size_t* path_length) {
   return Call(__func__, [&] {
     veq::Program& p = ProgramOf(program);
     TextOut out(path, path_length, "the path");
@@ -155,15 +181,41 @@ int veq_resolve_file_path(veq_program* program, const char* name,
   });
 }
 
-int veq_start_file_log(veq_program* program, int keep_previous) {
+veq_code veq_create_folder(veq_program* program, const char* folder,
+                           size_t folder_length) {
+  return Call(__func__, [&] {
+    ProgramOf(program).files().CreateFolder(
+        Text(folder, folder_length, "folder"));
+  });
+}
+
+veq_code veq_program_directory(veq_program* program, char** folder,
+                               size_t* folder_length) {
+  return Call(__func__, [&] {
+    veq::Program& p = ProgramOf(program);
+    TextOut out(folder, folder_length, "the folder");
+    out.Give(p.files().ProgramDirectory());
+  });
+}
+
+veq_code veq_temp_dir(veq_program* program, char** folder,
+                      size_t* folder_length) {
+  return Call(__func__, [&] {
+    veq::Program& p = ProgramOf(program);
+    TextOut out(folder, folder_length, "the folder");
+    out.Give(p.files().TempDir());
+  });
+}
+
+veq_code veq_start_file_log(veq_program* program, int keep_previous) {
   return Call(__func__, [&] {
     ProgramOf(program).files().StartFileLog(keep_previous != 0);
   });
 }
 
-int veq_write_entry(veq_program* program, const char* file_name,
-                    size_t file_name_length, const char* text,
-                    size_t text_length) {
+veq_code veq_write_entry(veq_program* program, const char* file_name,
+                         size_t file_name_length, const char* text,
+                         size_t text_length) {
   return Call(__func__, [&] {
     ProgramOf(program).interface_files().WriteEntry(
         Text(file_name, file_name_length, "file name"),
@@ -171,9 +223,9 @@ int veq_write_entry(veq_program* program, const char* file_name,
   });
 }
 
-int veq_read_top_entry(veq_program* program, const char* file_name,
-                       size_t file_name_length, char** text,
-                       size_t* text_length) {
+veq_code veq_read_top_entry(veq_program* program, const char* file_name,
+                            size_t file_name_length, char** text,
+                            size_t* text_length) {
   return Call(__func__, [&] {
     veq::Program& p = ProgramOf(program);
     TextOut out(text, text_length, "the entry");
@@ -182,16 +234,52 @@ int veq_read_top_entry(veq_program* program, const char* file_name,
   });
 }
 
-int veq_delete_top_entry(veq_program* program, const char* file_name,
-                         size_t file_name_length) {
+veq_code veq_delete_top_entry(veq_program* program, const char* file_name,
+                              size_t file_name_length) {
   return Call(__func__, [&] {
     ProgramOf(program).interface_files().DeleteTopEntry(
         Text(file_name, file_name_length, "file name"));
   });
 }
 
-int veq_send_message(veq_program* program, const char* to, size_t to_length,
-                     const char* text, size_t text_length) {
+veq_code veq_add_source_line(veq_program* program, const char* address,
+                             size_t address_length, const char* text,
+                             size_t text_length, char** sourced,
+                             size_t* sourced_length) {
+  return Call(__func__, [&] {
+    veq::Program& p = ProgramOf(program);
+    TextOut out(sourced, sourced_length, "the text");
+    out.Give(p.interface_files().AddSourceLine(
+        Text(address, address_length, "address"),
+        Text(text, text_length, "text")));
+  });
+}
+
+veq_code veq_split_source_line(veq_program* program, const char* sourced,
+                               size_t sourced_length, char** source,
+                               size_t* source_length, char** text,
+                               size_t* text_length) {
+  return Call(__func__, [&] {
+    veq::Program& p = ProgramOf(program);
+    TextOut source_out(source, source_length, "the source");
+    TextOut text_out(text, text_length, "the text");
+    veq::SourcedText split = p.interface_files().SplitSourceLine(
+        Text(sourced, sourced_length, "text"));
+    source_out.Give(split.source);
+    try {
+      text_out.Give(split.text);
+    } catch (...) {
+      veq_free(*source);
+      *source = nullptr;
+      *source_length = 0;
+      throw;
+    }
+  });
+}
+
+veq_code veq_send_message(veq_program* program, const char* to,
+                          size_t to_length, const char* text,
+                          size_t text_length) {
   return Call(__func__, [&] {
     ProgramOf(program).console().SendMessage("",
                                              Text(to, to_length, "destination"),
@@ -199,9 +287,30 @@ int veq_send_message(veq_program* program, const char* to, size_t to_length,
   });
 }
 
-int veq_receive_message(veq_program* program, const char* app,
-                        size_t app_length, int32_t kind, char** message,
-                        size_t* message_length) {
+veq_code veq_send_message_from(veq_program* program, const char* from,
+                               size_t from_length, const char* to,
+                               size_t to_length, const char* text,
+                               size_t text_length, char** used,
+                               size_t* used_length) {
+  return Call(__func__, [&] {
+    veq::Program& p = ProgramOf(program);
+    TextOut out(used, used_length, "the sender's address");
+    out.Give(p.console().SendMessage(Text(from, from_length, "sender"),
+                                     Text(to, to_length, "destination"),
+                                     Text(text, text_length, "text")));
+  });
+}
+
+veq_code veq_send_reply(veq_program* program, const char* text,
+                        size_t text_length) {
+  return Call(__func__, [&] {
+    ProgramOf(program).console().SendReply(Text(text, text_length, "text"));
+  });
+}
+
+veq_code veq_receive_message(veq_program* program, const char* app,
+                             size_t app_length, int32_t kind, char** message,
+                             size_t* message_length) {
   return Call(__func__, [&] {
     veq::Program& p = ProgramOf(program);
     TextOut out(message, message_length, "the message");
@@ -210,7 +319,32 @@ int veq_receive_message(veq_program* program, const char* app,
   });
 }
 
-int veq_start_console_log(veq_program* program, int keep_previous) {
+veq_code veq_current_source(veq_program* program, char** source,
+                            size_t* source_length) {
+  return Call(__func__, [&] {
+    veq::Program& p = ProgramOf(program);
+    TextOut out(source, source_length, "the source");
+    out.Give(p.console().CurrentSource());
+  });
+}
+
+veq_code veq_send_control_command(veq_program* program, const char* app,
+                                  size_t app_length, const char* from,
+                                  size_t from_length, int32_t command,
+                                  const char* parameter,
+                                  size_t parameter_length, char** used,
+                                  size_t* used_length) {
+  return Call(__func__, [&] {
+    veq::Program& p = ProgramOf(program);
+    TextOut out(used, used_length, "the sender's address");
+    out.Give(p.console().SendControlCommand(
+        Text(app, app_length, "program name"),
+        Text(from, from_length, "sender"), command,
+        Text(parameter, parameter_length, "parameter")));
+  });
+}
+
+veq_code veq_start_console_log(veq_program* program, int keep_previous) {
   return Call(__func__, [&] {
     ProgramOf(program).console().StartConsoleLog(keep_previous != 0);
   });

@@ -4,6 +4,7 @@
 #ifndef KORVAN_API_C_SUPPORT_H_
 #define KORVAN_API_C_SUPPORT_H_
 
+#include <chrono>
 #include <cstddef>
 #include <memory>
 #include <new>
@@ -16,10 +17,12 @@
 
 struct veq_options {
   veq::Options options;
+  // Negative: the default (veq::Program::SetLockWait).
+  std::chrono::milliseconds lock_wait{-1};
 };
 
 struct veq_program {
-  explicit veq_program(const veq::Options& options) : program(options) {}
+  explicit veq_program(const veq_options* options);
   veq::Program program;
   // The views opened by veq_begin_view, the last one on top; they end
   // before the program does.
@@ -32,14 +35,20 @@ namespace veq::c_api {
 void ClearError() noexcept;
 // Records `message` as this thread's, prefixed by the function's name, and
 // gives the code of `code`.
-int Fail(const char* function, Code code, const char* message) noexcept;
+veq_code Fail(const char* function, Code code, const char* message) noexcept;
+// This thread's message (empty after a call that succeeded).
+const std::string& LastMessage() noexcept;
 
 // The program behind a handle; throws Error kBadHandle for null.
 veq::Program& ProgramOf(veq_program* program);
-veq::Options& OptionsOf(veq_options* options);
+veq_options& OptionsOf(veq_options* options);
+// A lock wait in milliseconds as the C API takes it: negative for the
+// default; throws Error kBadArgument for more than a day.
+std::chrono::milliseconds LockWait(int32_t milliseconds);
 // A text in as its bytes; throws Error kBadArgument for a null pointer with
-// a length, and for a NUL byte, which no name or value may hold: the host
-// would end a path there, and the name would reach another file.
+// a length, for a length longer than any text can be, and for a NUL byte,
+// which no name or value may hold: the host would end a path there, and the
+// name would reach another file.
 std::string Text(const char* text, std::size_t length, const char* what);
 // A value out (a number, a handle): throws Error kBadArgument for a null
 // pointer.
@@ -69,7 +78,7 @@ class TextOut {
 // Runs a C function's work: VEQ_OK, or the code and message of what it
 // threw. Nothing leaves it.
 template <typename Work>
-int Call(const char* function, Work&& work) noexcept {
+veq_code Call(const char* function, Work&& work) noexcept {
   ClearError();
   try {
     work();

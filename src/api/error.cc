@@ -14,6 +14,34 @@ Error::Error(Code code, const std::string& message, const std::string& path)
 
 Error::~Error() = default;
 
+const char* CodeText(Code code) noexcept {
+  switch (code) {
+    case Code::kOk:
+      return "ok";
+    case Code::kBadHandle:
+      return "bad handle";
+    case Code::kBadArgument:
+      return "bad argument";
+    case Code::kRefused:
+      return "refused";
+    case Code::kFile:
+      return "file error";
+    case Code::kNoAnswer:
+      return "no answer";
+    case Code::kNumber:
+      return "number error";
+    case Code::kMemory:
+      return "out of memory";
+    case Code::kInternal:
+      return "internal error";
+    case Code::kBufferTooShort:
+      return "buffer too short";
+    case Code::kBusy:
+      return "busy";
+  }
+  return "unknown code";
+}
+
 namespace detail {
 
 void RethrowAsError() {
@@ -28,7 +56,10 @@ void RethrowAsError() {
   } catch (const status::ProgramDidNotRegister& error) {
     throw Error(Code::kNoAnswer, error.what());
   } catch (const platform::Error& error) {
-    throw Error(Code::kFile, error.what(), error.path());
+    // The platform's bounded wait for another program's lock tells busy
+    // from every other failure of the host.
+    throw Error(error.busy() ? Code::kBusy : Code::kFile, error.what(),
+                error.path());
   } catch (const std::overflow_error& error) {
     throw Error(Code::kNumber, error.what());
   } catch (const std::exception& error) {

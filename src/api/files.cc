@@ -1,9 +1,11 @@
 // veq::Files over files::FileAccess and the logs' start rule.
 #include "veq/files.h"
 
+#include "api/former_names.h"
 #include "api/modules.h"
 #include "api/translate.h"
 #include "logs/log_file.h"
+#include "text/text.h"
 
 namespace veq {
 
@@ -24,16 +26,28 @@ void Files::AppendLine(const std::string& file_name, const std::string& text) {
   Translated([&] { modules_->file_access.AppendLine(file_name, text); });
 }
 
-std::string Files::ResolveFilePath(const std::string& name) {
+std::string Files::ResolveFilePath(const std::string& name) const {
   return Translated(
       [&] { return modules_->file_access.ResolveFilePath(name); });
 }
 
-std::string Files::ProgramDirectory() {
+void Files::CreateFolder(const std::string& folder) {
+  Translated([&] {
+    if (text::Trim(folder).empty()) {
+      throw Error(Code::kBadArgument, "the folder name is blank");
+    }
+    modules_->platform.CreateFolder(
+        files::IsFullFileName(folder)
+            ? folder
+            : modules_->platform.ProgramDirectory() + "\\" + folder);
+  });
+}
+
+std::string Files::ProgramDirectory() const {
   return Translated([&] { return modules_->host.ProgramDirectory(); });
 }
 
-std::string Files::TempDir() {
+std::string Files::TempDir() const {
   return Translated([&] {
     if (modules_->file_access.TempDir().empty()) {
       modules_->file_access.InitFileAccess();
@@ -47,3 +61,8 @@ void Files::StartFileLog(bool keep_previous) {
 }
 
 }  // namespace veq
+
+VEQ_FORMER_NON_CONST_NAME(
+    3veq5Files15ResolveFilePathERKNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEE)
+VEQ_FORMER_NON_CONST_NAME(3veq5Files16ProgramDirectoryB5cxx11Ev)
+VEQ_FORMER_NON_CONST_NAME(3veq5Files7TempDirB5cxx11Ev)

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "api/library_platform.h"
 #include "console/console.h"
 #include "databank/records.h"
 #include "databank/store.h"
@@ -21,11 +22,12 @@ namespace veq::detail {
 
 // The host as the registry sees it when the program registers the folder
 // of its executable: that folder is its program's directory; everything
-// else is the host's.
+// else is what `target` says.
 class ExecutableFolderPlatform final : public platform::PlatformWrapper {
  public:
-  // `host` must outlive this object.
-  explicit ExecutableFolderPlatform(platform::HostPlatform& host);
+  // `target` must outlive this object; `drives_root` is the host's.
+  ExecutableFolderPlatform(platform::Platform& target,
+                           const std::string& drives_root);
   std::string ProgramDirectory() override { return folder_; }
 
  private:
@@ -41,6 +43,8 @@ struct Modules {
   platform::Platform& RegistryPlatform();
 
   platform::HostPlatform host;
+  // What every module works through (library_platform.h).
+  LibraryPlatform platform;
   std::unique_ptr<ExecutableFolderPlatform> executable_folder;
   databank::Store store;
   databank::Records records;

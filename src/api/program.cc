@@ -3,6 +3,7 @@
 
 #include <map>
 
+#include "api/former_names.h"
 #include "api/modules.h"
 #include "api/translate.h"
 
@@ -17,42 +18,50 @@ platform::HostOptions HostOptionsOf(const Options& options) {
   return host;
 }
 
+// The longest lock wait a program may set, as for $VEQ_LOCK_WAIT: a day.
+constexpr std::chrono::milliseconds kLongestLockWait{86400000};
+
 }  // namespace
 
-ExecutableFolderPlatform::ExecutableFolderPlatform(platform::HostPlatform& host)
-    : PlatformWrapper(host) {
+ExecutableFolderPlatform::ExecutableFolderPlatform(
+    platform::Platform& target, const std::string& drives_root)
+    : PlatformWrapper(target) {
   // With an environment of its own and no program directory given, a host
   // platform takes the folder of the running executable.
   platform::HostOptions bare;
-  bare.drives_root = host.drives_root();
+  bare.drives_root = drives_root;
   bare.environment = std::map<std::string, std::string>();
   folder_ = platform::HostPlatform(std::move(bare)).ProgramDirectory();
 }
 
 Modules::Modules(const Options& options)
     : host(HostOptionsOf(options)),
+      platform(host),
       executable_folder(options.register_executable_folder
-                            ? std::make_unique<ExecutableFolderPlatform>(host)
+                            ? std::make_unique<ExecutableFolderPlatform>(
+                                  platform, host.drives_root())
                             : nullptr),
-      store(host),
+      store(platform),
       records(store),
-      file_access(host, store),
+      file_access(platform, store),
       registry(RegistryPlatform(), store, file_access),
-      interface_files(host, file_access,
+      interface_files(platform, file_access,
                       [this] { return registry.GetLocalID(); }),
-      console(host, store, file_access, interface_files,
+      console(platform, store, file_access, interface_files,
               [this] { return registry.GetLocalID(); }) {
   store.SetNoCaching(options.no_caching);
 }
 
 platform::Platform& Modules::RegistryPlatform() {
   if (executable_folder != nullptr) return *executable_folder;
-  return host;
+  return platform;
 }
 
 }  // namespace detail
 
 const char* Version() noexcept { return VEQ_VERSION_STRING; }
+
+int VersionNumber() noexcept { return VEQ_VERSION_NUMBER; }
 
 Program::Program(const Options& options)
     : modules_(detail::Translated(
@@ -73,14 +82,35 @@ std::string Program::DrivesFolder() const {
   return modules_->host.drives_root();
 }
 
-std::string Program::HostPath(const std::string& windows_path) {
+std::string Program::HostPath(const std::string& windows_path) const {
   return detail::Translated(
       [&] { return modules_->host.ToHostPath(windows_path); });
 }
 
-std::string Program::WindowsPath(const std::string& host_path) {
+std::string Program::WindowsPath(const std::string& host_path) const {
   return detail::Translated(
       [&] { return modules_->host.ToWindowsPath(host_path); });
 }
 
+void Program::SetLockWait(std::chrono::milliseconds wait) {
+  if (wait > detail::kLongestLockWait) {
+    throw Error(Code::kBadArgument, "a lock wait of " +
+                                        std::to_string(wait.count()) +
+                                        " ms is longer than a day");
+  }
+  modules_->host.SetLockWait(
+      wait < std::chrono::milliseconds::zero()
+          ? std::nullopt
+          : std::optional<std::chrono::milliseconds>(wait));
+}
+
+std::chrono::milliseconds Program::LockWait() const {
+  return modules_->host.LockWait();
+}
+
 }  // namespace veq
+
+VEQ_FORMER_NON_CONST_NAME(
+    3veq7Program8HostPathERKNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEE)
+VEQ_FORMER_NON_CONST_NAME(
+    3veq7Program11WindowsPathERKNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEE)

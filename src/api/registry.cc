@@ -1,6 +1,7 @@
 // veq::Registry over status::Registry.
 #include "veq/registry.h"
 
+#include "api/former_names.h"
 #include "api/modules.h"
 #include "api/translate.h"
 
@@ -16,11 +17,11 @@ void Registry::UnregisterApplication(const std::string& app) {
   Translated([&] { modules_->registry.UnregisterApplication(app); });
 }
 
-bool Registry::IsRunning(const std::string& app) {
+bool Registry::IsRunning(const std::string& app) const {
   return Translated([&] { return modules_->registry.IsRunning(app); });
 }
 
-bool Registry::IsInstalled(const std::string& app) {
+bool Registry::IsInstalled(const std::string& app) const {
   return Translated([&] { return modules_->registry.IsInstalled(app); });
 }
 
@@ -32,24 +33,24 @@ void Registry::SetAdditionalInformation(const std::string& app,
 }
 
 std::string Registry::GetAdditionalInformation(const std::string& app,
-                                               const std::string& item) {
+                                               const std::string& item) const {
   return Translated(
       [&] { return modules_->registry.GetAdditionalInformation(app, item); });
 }
 
-std::string Registry::GetRunPath(const std::string& app) {
+std::string Registry::GetRunPath(const std::string& app) const {
   return Translated([&] { return modules_->registry.GetRunPath(app); });
 }
 
-std::string Registry::GetRunDate(const std::string& app) {
+std::string Registry::GetRunDate(const std::string& app) const {
   return Translated([&] { return modules_->registry.GetRunDate(app); });
 }
 
-std::string Registry::GetRunTime(const std::string& app) {
+std::string Registry::GetRunTime(const std::string& app) const {
   return Translated([&] { return modules_->registry.GetRunTime(app); });
 }
 
-std::string Registry::GetLocalID() {
+std::string Registry::GetLocalID() const {
   return Translated([&] { return modules_->registry.GetLocalID(); });
 }
 
@@ -65,7 +66,7 @@ void Registry::EnsureRunning(const std::string& app, std::int32_t show_code) {
   Translated([&] { modules_->registry.EnsureRunning(app, show_code); });
 }
 
-std::string Registry::StatusDatabank() {
+std::string Registry::StatusDatabank() const {
   return Translated([&] {
     if (modules_->registry.StatusDatabank().empty()) {
       modules_->registry.LocateStatusDatabank();
@@ -79,3 +80,18 @@ void Registry::StartStatusLog(bool keep_previous) {
 }
 
 }  // namespace veq
+
+VEQ_FORMER_NON_CONST_NAME(
+    3veq8Registry9IsRunningERKNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEE)
+VEQ_FORMER_NON_CONST_NAME(
+    3veq8Registry11IsInstalledERKNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEE)
+VEQ_FORMER_NON_CONST_NAME(
+    3veq8Registry24GetAdditionalInformationERKNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEES8_)
+VEQ_FORMER_NON_CONST_NAME(
+    3veq8Registry10GetRunPathERKNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEE)
+VEQ_FORMER_NON_CONST_NAME(
+    3veq8Registry10GetRunDateERKNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEE)
+VEQ_FORMER_NON_CONST_NAME(
+    3veq8Registry10GetRunTimeERKNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEE)
+VEQ_FORMER_NON_CONST_NAME(3veq8Registry10GetLocalIDB5cxx11Ev)
+VEQ_FORMER_NON_CONST_NAME(3veq8Registry14StatusDatabankB5cxx11Ev)

@@ -1,7 +1,9 @@
 // veq::Store over databank::Store.
 #include "veq/store.h"
 
+#include "api/former_names.h"
 #include "api/modules.h"
+#include "api/names.h"
 #include "api/translate.h"
 #include "text/text.h"
 
@@ -9,13 +11,15 @@ namespace veq {
 
 using detail::Translated;
 
-std::string Store::Query(const std::string& databank, const std::string& key) {
+std::string Store::Query(const std::string& databank,
+                         const std::string& key) const {
   return Translated([&] { return modules_->store.Query(databank, key); });
 }
 
 std::string Store::Set(const std::string& databank, const std::string& key,
                        const std::string& value) {
   return Translated([&] {
+    detail::CheckKey(key);
     // The store refuses the same entries; checked here first so that the
     // refusal keeps its own code.
     try {
@@ -23,6 +27,7 @@ std::string Store::Set(const std::string& databank, const std::string& key,
     } catch (const platform::Error& error) {
       throw Error(Code::kRefused, error.what(), error.path());
     }
+    detail::CheckWritableName(modules_->store, databank);
     std::string written = value;
     modules_->store.Set(databank, key, written);
     return written;
@@ -30,11 +35,19 @@ std::string Store::Set(const std::string& databank, const std::string& key,
 }
 
 void Store::RemoveEntry(const std::string& databank, const std::string& key) {
-  Translated([&] { modules_->store.RemoveEntry(databank, key); });
+  Translated([&] {
+    detail::CheckKey(key);
+    detail::CheckWritableName(modules_->store, databank);
+    modules_->store.RemoveEntry(databank, key);
+  });
 }
 
-std::string Store::ResolveDatabankPath(const std::string& name) {
-  return Translated([&] { return modules_->store.ResolveDatabankPath(name); });
+std::string Store::ResolveDatabankPath(const std::string& name) const {
+  return Translated([&] {
+    if (text::Trim(name).empty()) return std::string();
+    return modules_->host.FullWindowsPath(
+        modules_->store.ResolveDatabankPath(name));
+  });
 }
 
 void Store::InvalidateCaches(const std::string& text) {
@@ -73,14 +86,14 @@ void Settle(databank::Store& store) {
 
 }  // namespace
 
-std::string Store::DatabankTempDir() {
+std::string Store::DatabankTempDir() const {
   return Translated([&] {
     Settle(modules_->store);
     return modules_->store.DatabankTempDir();
   });
 }
 
-std::string Store::RunPath() {
+std::string Store::RunPath() const {
   return Translated([&] {
     Settle(modules_->store);
     return modules_->store.RunPath();
@@ -104,3 +117,10 @@ std::int32_t Store::NumberAfterLetters(const std::string& text) {
 }
 
 }  // namespace veq
+
+VEQ_FORMER_NON_CONST_NAME(
+    3veq5Store5QueryERKNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEES8_)
+VEQ_FORMER_NON_CONST_NAME(
+    3veq5Store19ResolveDatabankPathERKNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEE)
+VEQ_FORMER_NON_CONST_NAME(3veq5Store15DatabankTempDirB5cxx11Ev)
+VEQ_FORMER_NON_CONST_NAME(3veq5Store7RunPathB5cxx11Ev)

@@ -8,17 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "test_machine.h"
+#include "c_api_fixture.h"
 
 namespace {
 
-// A text argument as the C API takes it.
-struct Text {
-  const char* data;
-  size_t length;
-};
-
-Text Of(const std::string& text) { return {text.data(), text.size()}; }
+using c_api_test::CApiTest;
+using c_api_test::Message;
+using c_api_test::Of;
+using c_api_test::Text;
 
 // One function of the C API, called with `text` for every text argument and
 // valid pointers for every result.
@@ -195,48 +192,92 @@ std::vector<Function> AllFunctions() {
          return free_out(
              veq_receive_message(p, t.data, t.length, 0, &out, &length));
        }},
+      {"veq_set_lock_wait", false,
+       [](P p, Text) { return veq_set_lock_wait(p, 100); }},
+      {"veq_drives_folder", false,
+       [=](P p, Text) {
+         return free_out(veq_drives_folder(p, &out, &length));
+       }},
+      {"veq_host_path", true,
+       [=](P p, Text t) {
+         return free_out(veq_host_path(p, t.data, t.length, &out, &length));
+       }},
+      {"veq_windows_path", true,
+       [=](P p, Text t) {
+         return free_out(veq_windows_path(p, t.data, t.length, &out, &length));
+       }},
+      {"veq_update", true,
+       [](P p, Text t) {
+         return veq_update(
+             p, t.data, t.length,
+             [](veq_values*, void*) -> veq_code { return VEQ_OK; }, nullptr);
+       }},
+      {"veq_set_no_caching", false,
+       [](P p, Text) { return veq_set_no_caching(p, 0); }},
+      {"veq_databank_temp_dir", false,
+       [=](P p, Text) {
+         return free_out(veq_databank_temp_dir(p, &out, &length));
+       }},
+      {"veq_run_path", false,
+       [=](P p, Text) { return free_out(veq_run_path(p, &out, &length)); }},
+      {"veq_find_serial_number", true,
+       [](P p, Text t) {
+         return veq_find_serial_number(p, t.data, t.length, t.data, t.length,
+                                       t.data, t.length, &number);
+       }},
+      {"veq_free_databank_name", true,
+       [=](P p, Text t) {
+         return free_out(
+             veq_free_databank_name(p, t.data, t.length, &out, &length));
+       }},
+      {"veq_get_run_date", true,
+       [=](P p, Text t) {
+         return free_out(veq_get_run_date(p, t.data, t.length, &out, &length));
+       }},
+      {"veq_get_run_time", true,
+       [=](P p, Text t) {
+         return free_out(veq_get_run_time(p, t.data, t.length, &out, &length));
+       }},
+      {"veq_start_log", true,
+       [](P p, Text t) { return veq_start_log(p, t.data, t.length, 1); }},
+      {"veq_create_folder", true,
+       [](P p, Text t) { return veq_create_folder(p, t.data, t.length); }},
+      {"veq_program_directory", false,
+       [=](P p, Text) {
+         return free_out(veq_program_directory(p, &out, &length));
+       }},
+      {"veq_temp_dir", false,
+       [=](P p, Text) { return free_out(veq_temp_dir(p, &out, &length)); }},
+      {"veq_add_source_line", true,
+       [=](P p, Text t) {
+         return free_out(veq_add_source_line(p, t.data, t.length, t.data,
+                                             t.length, &out, &length));
+       }},
+      {"veq_split_source_line", true,
+       [=](P p, Text t) {
+         return free_out(veq_split_source_line(
+             p, t.data, t.length, &out, &length, &second, &second_length));
+       }},
+      {"veq_send_message_from", true,
+       [=](P p, Text t) {
+         return free_out(veq_send_message_from(p, t.data, t.length, t.data,
+                                               t.length, t.data, t.length, &out,
+                                               &length));
+       }},
+      {"veq_send_reply", true,
+       [](P p, Text t) { return veq_send_reply(p, t.data, t.length); }},
+      {"veq_current_source", false,
+       [=](P p, Text) {
+         return free_out(veq_current_source(p, &out, &length));
+       }},
+      {"veq_send_control_command", true,
+       [=](P p, Text t) {
+         return free_out(veq_send_control_command(p, t.data, t.length, t.data,
+                                                  t.length, 1, t.data, t.length,
+                                                  &out, &length));
+       }},
   };
 }
-
-std::string Message() {
-  size_t length = 0;
-  const char* message = veq_error_message(&length);
-  return std::string(message, length);
-}
-
-class CApiTest : public test_support::TestMachine {
- protected:
-  CApiTest() {
-    // Swap files and STATUS in a folder of this test, whatever the
-    // environment says.
-    MakeFolder("C:\\Temp");
-    WriteFile("C:\\FileLoc", "Temporary path=C:\\Temp\r\n");
-    veq_options* options = nullptr;
-    EXPECT_EQ(veq_options_create(&options), VEQ_OK);
-    EXPECT_EQ(veq_options_set_drives_folder(options, drives_root().data(),
-                                            drives_root().size()),
-              VEQ_OK);
-    EXPECT_EQ(veq_options_set_program_directory(options, "C:\\Program", 10),
-              VEQ_OK);
-    EXPECT_EQ(veq_open(options, &program_), VEQ_OK) << Message();
-    veq_options_destroy(options);
-  }
-  ~CApiTest() override { veq_close(program_); }
-
-  std::string Query(const std::string& databank, const std::string& key) {
-    char* value = nullptr;
-    size_t length = 0;
-    EXPECT_EQ(veq_query(program_, databank.data(), databank.size(), key.data(),
-                        key.size(), &value, &length),
-              VEQ_OK)
-        << Message();
-    std::string text(value == nullptr ? "" : std::string(value, length));
-    veq_free(value);
-    return text;
-  }
-
-  veq_program* program_ = nullptr;
-};
 
 TEST_F(CApiTest, EveryFunctionRefusesANullHandle) {
   for (const Function& function : AllFunctions()) {
@@ -261,6 +302,21 @@ TEST_F(CApiTest, EveryFunctionRefusesANameHoldingANulByteAndTouchesNothing) {
   }
   EXPECT_EQ(ReadFile("C:\\Bank"), "Key=old\r\n");
   EXPECT_FALSE(FileExists("C:\\Bank.x"));
+}
+
+TEST_F(CApiTest, EveryFunctionRefusesALengthLongerThanAnyText) {
+  WriteFile("C:\\Bank", "Key=old\r\n");
+  const Text endless{"C:\\Bank", SIZE_MAX};
+  for (const Function& function : AllFunctions()) {
+    if (!function.takes_text) continue;
+    EXPECT_EQ(function.call(program_, endless), VEQ_BAD_ARGUMENT)
+        << function.name << ": " << Message();
+    EXPECT_EQ(Message().rfind(std::string(function.name) + ": the ", 0), 0u)
+        << Message();
+    EXPECT_NE(Message().find("more than any text holds"), std::string::npos)
+        << Message();
+  }
+  EXPECT_EQ(ReadFile("C:\\Bank"), "Key=old\r\n");
 }
 
 TEST_F(CApiTest, NullPointersAreRefusedAsArguments) {

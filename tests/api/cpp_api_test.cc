@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <veq/program.h>
 
+#include <chrono>
+#include <stdexcept>
 #include <string>
 
 #include "test_machine.h"
@@ -100,6 +102,80 @@ TEST_F(CppApiTest, TheRegistryRecordsTheExecutablesFolderWhenAsked) {
   EXPECT_EQ(path.rfind("C:\\Program\\", 0), std::string::npos) << path;
   EXPECT_EQ(path, moved.WindowsPath(TEST_EXECUTABLE_FOLDER) + "\\" +
                       "cpp_api_tests.EXE");
+}
+
+TEST_F(CppApiTest, AnUpdateRunsACallableUnderTheDatabanksLock) {
+  veq::Store store = program_.store();
+  store.Set("C:\\Scores", "Ann", "4");
+  store.Update("C:\\Scores", [](veq::Store::Values& values) {
+    const int wins = veq::Store::NumberAfterLetters(values.Query("ann"));
+    values.Set("Ann", std::to_string(wins + 1));
+    values.Set("Bob", "1");
+    values.Remove("Bob");
+    EXPECT_EQ(values.Query("Ann"), "5");
+    EXPECT_EQ(values.Query("Bob"), "");
+    EXPECT_THROW(values.Set("A=B", "1"), veq::Error);
+  });
+  EXPECT_EQ(ReadFile("C:\\Scores"), "Ann=5\r\n");
+
+  // The function's own exception reaches the caller as it was thrown, and
+  // nothing is written.
+  try {
+    store.Update("C:\\Scores", [](veq::Store::Values& values) {
+      values.Set("Ann", "0");
+      throw std::out_of_range("the caller's own");
+    });
+    FAIL() << "the exception was lost";
+  } catch (const std::out_of_range& error) {
+    EXPECT_STREQ(error.what(), "the caller's own");
+  }
+  EXPECT_EQ(store.Query("C:\\Scores", "Ann"), "5");
+
+  // Another program waits for the hold, and gives up as busy after its
+  // lock wait.
+  veq::Program other(OptionsHere());
+  const std::chrono::milliseconds default_wait = other.LockWait();
+  other.SetLockWait(std::chrono::milliseconds(100));
+  EXPECT_EQ(other.LockWait(), std::chrono::milliseconds(100));
+  store.Update("C:\\Scores", [&](veq::Store::Values&) {
+    try {
+      other.store().Set("C:\\Scores", "Ann", "9");
+      ADD_FAILURE() << "a held databank was written";
+    } catch (const veq::Error& error) {
+      EXPECT_EQ(error.code(), veq::Code::kBusy) << error.what();
+      EXPECT_EQ(error.path(), "C:\\Scores");
+    }
+  });
+  EXPECT_EQ(store.Query("C:\\Scores", "Ann"), "5");
+  EXPECT_THROW(other.SetLockWait(std::chrono::hours(25)), veq::Error);
+  other.SetLockWait(std::chrono::milliseconds(-1));
+  EXPECT_EQ(other.LockWait(), default_wait);
+  EXPECT_STREQ(veq::CodeText(veq::Code::kBusy), "busy");
+  EXPECT_EQ(veq::VersionNumber(), VEQ_VERSION_NUMBER);
+}
+
+TEST_F(CppApiTest, ReadsWorkThroughConstHandlesAndWritesRefuseFolders) {
+  program_.store().Set("C:\\Bank", "Item1", "a");
+  const veq::Program& program = program_;
+  const veq::Store store = program_.store();
+  const veq::Records records = program_.records();
+  const veq::Files files = program_.files();
+  EXPECT_EQ(store.Query("C:\\Bank", "item1"), "a");
+  EXPECT_EQ(store.ResolveDatabankPath("C:/x/../Bank"), "C:\\Bank");
+  EXPECT_EQ(records.FindSerialNumber("C:\\Bank", "Item", "a"), 1);
+  EXPECT_EQ(files.ProgramDirectory(), "C:\\Program");
+  EXPECT_EQ(program.HostPath("C:\\Bank"), drives_root() + "/c/Bank");
+  for (const std::string name : {"", " ", "C:\\", "C:\\Sub\\"}) {
+    try {
+      program_.store().Set(name, "Key", "v");
+      ADD_FAILURE() << "[" << name << "] was written";
+    } catch (const veq::Error& error) {
+      EXPECT_EQ(error.code(), veq::Code::kBadArgument) << error.what();
+    }
+  }
+  program_.files().CreateFolder("C:\\Sub\\Deeper");
+  program_.store().Set("c:\\SUB\\deeper\\Bank", "Key", "v");
+  EXPECT_EQ(ReadFile("C:\\Sub\\Deeper\\Bank"), "Key=v\r\n");
 }
 
 }  // namespace

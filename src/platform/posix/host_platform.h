@@ -123,6 +123,14 @@ class HostPlatform final : public Platform {
   void MessageBox(const std::string& title, const std::string& text) override;
   void ProcessPendingEvents() override;
 
+  // The wait for another program's lock from now on; nullopt restores the
+  // default ($VEQ_LOCK_WAIT in seconds, else kDefaultLockWait).
+  void SetLockWait(std::optional<std::chrono::milliseconds> wait) {
+    lock_wait_ = wait;
+  }
+  // The wait in force.
+  std::chrono::milliseconds LockWait() { return LockWaitBound(); }
+
   // The window installs itself here; nullptr restores the console behaviour.
   // The interaction must outlive its installation.
   void SetInteraction(Interaction* interaction) { interaction_ = interaction; }
