@@ -2,12 +2,13 @@
 JOBS ?= $(shell nproc)
 BUILD ?= build
 ASAN_BUILD ?= build-asan
+SDK_BUILD ?= build-sdk
 CMAKE_FLAGS ?=
 # Repetitions in random order, so that a noisy moment of a shared machine
 # falls on both sides of a ratio; each ratio compares the least times.
 BENCH_FLAGS ?= --benchmark_repetitions=3 --benchmark_enable_random_interleaving=true
 
-.PHONY: all bootstrap build test test-asan run screenshot bench package docs format clean
+.PHONY: all bootstrap build test test-asan run screenshot bench package sdk docs format clean
 
 all: build
 
@@ -44,14 +45,21 @@ bench: build
 package: build
 	cmake --build $(BUILD) --target package
 
-# The reference of libveq's public headers, as HTML in $(BUILD)/docs/html.
+# libveq alone: the library, its tests and its Debian packages (libveq1,
+# libveq-dev, python3-veq, libveq-doc) in $(SDK_BUILD), without the window,
+# veq, the demo or the benchmarks (docs/sdk.md).
+sdk: bootstrap
+	cmake -S . -B $(SDK_BUILD) -DKORVAN_LIBRARY_ONLY=ON $(CMAKE_FLAGS)
+	cmake --build $(SDK_BUILD) -j $(JOBS)
+	cd $(SDK_BUILD) && cpack -G DEB
+
+# The reference of libveq's public headers, as HTML in $(BUILD)/docs/html
+# (built with the library when doxygen is there, as bootstrap makes sure).
 docs: build
-	@scripts/bootstrap docs
-	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
 	cmake --build $(BUILD) --target docs
 
 format:
 	clang-format -i $$(git ls-files '*.cc' '*.h')
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(SDK_BUILD)

@@ -9,22 +9,24 @@
 int main() {
   const std::string name = "Example C++";
   try {
-    veq::Program program;  // drives folder: $VEQ_DRIVES or the default
+    veq::Program program;  // folders: docs/sdk.md, "Where your files go"
     veq::Registry registry = program.registry();
     registry.RegisterApplication(name);
 
-    veq::Store store = program.store();
-    const std::string counter = "C:\\ExampleCounter";
-    const std::string key = name + " runs";
-    const int runs = veq::Store::NumberAfterLetters(store.Query(counter, key));
-    store.Set(counter, key, std::to_string(runs + 1));
+    // The count is read and written under the databank's lock, so two
+    // copies that run at once lose no run.
+    int runs = 0;
+    program.store().Update(
+        "C:\\ExampleCounter", [&](veq::Store::Values& values) {
+          const std::string key = name + " runs";
+          runs = veq::Store::NumberAfterLetters(values.Query(key)) + 1;
+          values.Set(key, std::to_string(runs));
+        });
 
     program.interface_files().WriteEntry(
-        "C:\\ExampleInbox",
-        name + " ran " + std::to_string(runs + 1) + " times");
-    std::cout << name << " ran " << runs + 1 << " times (libveq "
-              << veq::Version() << ", STATUS " << registry.StatusDatabank()
-              << ")\n";
+        "C:\\ExampleInbox", name + " ran " + std::to_string(runs) + " times");
+    std::cout << name << " ran " << runs << " times (libveq " << veq::Version()
+              << ", STATUS " << registry.StatusDatabank() << ")\n";
 
     registry.UnregisterApplication(name);
     return 0;

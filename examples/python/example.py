@@ -9,12 +9,19 @@ import veq
 
 NAME = "Example Python"
 
+
+def count_run(values):
+    """Adds one to the count, under the databank's lock (update), so that
+    two copies that run at once lose no run."""
+    runs = veq.number_after_letters(values[NAME + " runs"]) + 1
+    values[NAME + " runs"] = str(runs)
+    return runs
+
+
 try:
     with veq.Program() as program:
         program.register_application(NAME)
-        counter, key = "C:\\ExampleCounter", NAME + " runs"
-        runs = int(program.query(counter, key) or 0) + 1
-        program.set(counter, key, str(runs))
+        runs = program.update("C:\\ExampleCounter", count_run)
         text = f"{NAME} ran {runs} times"
         program.write_entry("C:\\ExampleInbox", text)
         print(f"{text} (libveq {veq.version()})")

@@ -2,11 +2,12 @@
 # The examples build out of tree against the installed library alone, as a
 # developer builds them: with its CMake package, with pkg-config and with
 # plain c++/cc lines, against the shared and the static library (also in
-# programs that throw and catch errors of their own); the Python
-# example runs over it. The library's files are first moved to another
-# folder, so that nothing but relative paths can find them. Each program
-# runs twice on a drives folder of its own and must have registered,
-# counted and handed over its entries.
+# programs that throw and catch errors of their own; the Python example is
+# packaging.python_module's). The library's files are first moved to
+# another folder, so that the CMake package is found by its relative paths
+# alone and veq.pc with its prefix given anew, as a moved tree is. Each
+# program runs twice on a drives folder of its own and must have
+# registered, counted and handed over its entries.
 # usage: examples.sh PREFIX SOURCE_DIR
 set -euo pipefail
 prefix=$1 source=$2
@@ -24,6 +25,9 @@ export PKG_CONFIG_PATH=$lib/pkgconfig
 unset PKG_CONFIG_LIBDIR
 [ "$(pkg-config --modversion veq)" = "$(sed -n 's/^#define VEQ_VERSION_STRING "\(.*\)"$/\1/p' \
       "$sdk/include/veq/version.h")" ] || fail "veq.pc's version differs from version.h"
+[ "$(pkg-config --variable=prefix veq)" = "$prefix" ] ||
+  fail "veq.pc names $(pkg-config --variable=prefix veq), not $prefix"
+pkg_config() { pkg-config --define-variable=prefix="$sdk" "$@"; }
 
 # Runs the program "$@" twice on fresh drives; it calls itself NAME.
 check_program() {
@@ -87,10 +91,10 @@ build_line() {
 }
 # shellcheck disable=SC2046
 check_program "Example C++" pkg-config-cpp "$(build_line pc-cpp c++ -std=c++17 "$cpp" \
-  $(pkg-config --cflags --libs veq) -Wl,-rpath,"$lib")"
+  $(pkg_config --cflags --libs veq) -Wl,-rpath,"$lib")"
 # shellcheck disable=SC2046
 check_program "Example C" pkg-config-c "$(build_line pc-c cc "$c" \
-  $(pkg-config --cflags --libs veq) -Wl,-rpath,"$lib")"
+  $(pkg_config --cflags --libs veq) -Wall -Wextra -Werror -Wl,-rpath,"$lib")"
 check_program "Example C++" plain-cpp "$(build_line plain-cpp c++ -std=c++17 \
   -I"$sdk/include" "$cpp" -L"$lib" -lveq -Wl,-rpath,"$lib")"
 check_program "Example C" plain-c "$(build_line plain-c cc -I"$sdk/include" "$c" \
@@ -121,6 +125,3 @@ cc -c -I"$sdk/include" -o "$work/errors.o" "$errors/errors.c" ||
 run_errors static-errors-c "$(build_line static-errors-c cc "$work/errors.o" \
   "$work/own.o" "$lib/libveq.a" -lstdc++ -lm)" '^code 4: veq_read_top_entry: '
 
-# Python over the C API, with Debian's own interpreter.
-check_program "Example Python" python env VEQ_LIBRARY="$lib/libveq.so.1" \
-  /usr/bin/python3 "$source/examples/python/example.py"
