@@ -35,7 +35,8 @@ RealPath HostRealPath(veq::Program& program) {
   };
 }
 
-WorldPlace FindWorld(veq::Program& program, const RealPath& real_path) {
+WorldPlace FindWorld(veq::Program& program, const RealPath& real_path,
+                     const WorldPlace* last) {
   WorldPlace world;
   veq::Store store = program.store();
   world.root = store.Query(veq::kLocator, game::kDatabanksAtKey);
@@ -56,6 +57,11 @@ WorldPlace FindWorld(veq::Program& program, const RealPath& real_path) {
   } catch (const veq::Error&) {
     // People cannot be read: the root, where its players would lie.
   }
+  world.named = folder;
+  if (last != nullptr && last->problem.empty() && !last->folder.empty() &&
+      last->root == world.root && last->named == folder) {
+    return *last;
+  }
   const std::optional<std::string> real = real_path(folder);
   std::error_code no_folder;
   if (!real ||
@@ -66,12 +72,6 @@ WorldPlace FindWorld(veq::Program& program, const RealPath& real_path) {
     return world;
   }
   world.folder = *real;
-  const std::string players = world.folder + "\\" + game::kPlayersDatabank;
-  std::error_code no_file;
-  world.players =
-      std::filesystem::is_regular_file(program.HostPath(players), no_file)
-          ? players
-          : people;
   return world;
 }
 
@@ -83,7 +83,13 @@ People ListPeople(veq::Program& program, const RealPath& real_path,
     return people;
   }
   veq::Store store = program.store();
-  const std::string& databank = world.players;
+  // A world that several computers play lists its players beside it.
+  const std::string players = world.folder + "\\" + game::kPlayersDatabank;
+  std::error_code no_file;
+  const std::string databank =
+      std::filesystem::is_regular_file(program.HostPath(players), no_file)
+          ? players
+          : world.root + "\\" + game::kPeopleDatabank;
   veq::Records records = program.records();
   const std::int32_t lines = records.NumberOfLines(databank);
   if (lines == 0) {

@@ -38,9 +38,9 @@ struct Player {
 // with others. Only this computer's own databanks (the locator, People) lead
 // there: a player databank on a share may be written by every player.
 struct WorldPlace {
-  std::string root;     // "Korvan databanks at"; empty: no world at all
-  std::string folder;   // the world's folder, really (links followed)
-  std::string players;  // the databank listing the players (see ListPeople)
+  std::string root;    // "Korvan databanks at"; empty: no world at all
+  std::string named;   // the world's folder as this computer names it
+  std::string folder;  // the world's folder, really (links followed)
   // Why there is no world, in one sentence naming the databank; empty when
   // there is one.
   std::string problem;
@@ -48,8 +48,11 @@ struct WorldPlace {
 
 // Finds the world's folder: the folder of the file People "I" names (its
 // own name not followed, when it is a link), else the root itself (a world
-// without a player of its own).
-WorldPlace FindWorld(veq::Program& program, const RealPath& real_path);
+// without a player of its own). Where `last` names the same folder, its
+// real folder is taken as it stands: on a share, following every name of a
+// path is a round trip each, and the world's folder does not move.
+WorldPlace FindWorld(veq::Program& program, const RealPath& real_path,
+                     const WorldPlace* last = nullptr);
 
 struct People {
   // The player databanks as the list names them, each file once (two

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <random>
@@ -39,10 +40,11 @@ std::string LineValue(const std::string& content, const std::string& key) {
   return "";
 }
 
+// The content always has the same length (the beat is written in ten
+// digits), so a rewrite is one write, never a truncation.
 bool WriteWhole(int fd, const std::string& content) {
   return ::pwrite(fd, content.data(), content.size(), 0) ==
-             static_cast<ssize_t>(content.size()) &&
-         ::ftruncate(fd, static_cast<off_t>(content.size())) == 0;
+         static_cast<ssize_t>(content.size());
 }
 
 }  // namespace
@@ -61,8 +63,10 @@ TurnLock::~TurnLock() {
 }
 
 std::string TurnLock::Content() const {
-  return "Id=" + id_ + "\r\nHolder=" + holder_of_mine_ +
-         "\r\nBeat=" + std::to_string(beat_) + "\r\n";
+  char beat[16];
+  std::snprintf(beat, sizeof beat, "%010ld", beat_ % 10000000000L);
+  return "Id=" + id_ + "\r\nHolder=" + holder_of_mine_ + "\r\nBeat=" + beat +
+         "\r\n";
 }
 
 std::string TurnLock::HolderIn(const std::string& content) {
@@ -74,33 +78,28 @@ std::string TurnLock::IdIn(const std::string& content) {
 }
 
 std::optional<TurnLock::Seen> TurnLock::Look() const {
-  // Never through a link: a link put in its place would lead elsewhere.
-  const int fd = ::open(host_path_.c_str(),
-                        O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  return LookAt(host_path_);
+}
+
+std::optional<TurnLock::Seen> TurnLock::LookAt(const std::string& path) {
+  // Never through a link: a link put in its place would lead elsewhere. A
+  // pipe or a device does not block the open, and refuses the read.
+  const int fd =
+      ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
     if (errno == ENOENT) return std::nullopt;
-    throw LockError("cannot read the turns' lock file", host_path_);
+    throw LockError("cannot read the turns' lock file", path);
   }
   Seen seen;
-  struct stat st;
-  std::string content(kLongestContent, '\0');
-  const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-  const ssize_t got =
-      regular ? ::pread(fd, content.data(), content.size(), 0) : -1;
+  seen.content.resize(kLongestContent);
+  const ssize_t got = ::pread(fd, seen.content.data(), seen.content.size(), 0);
   const int error = errno;
   ::close(fd);
-  if (!regular) {
-    errno = error == 0 ? EINVAL : error;
-    throw std::runtime_error("the turns' lock file " + host_path_ +
-                             " is not a file");
-  }
   if (got < 0) {
     errno = error;
-    throw LockError("cannot read the turns' lock file", host_path_);
+    throw LockError("cannot read the turns' lock file", path);
   }
-  content.resize(static_cast<std::size_t>(got));
-  seen.inode = st.st_ino;
-  seen.content = std::move(content);
+  seen.content.resize(static_cast<std::size_t>(got));
   return seen;
 }
 
@@ -128,6 +127,9 @@ bool TurnLock::Create() {
 }
 
 bool TurnLock::Refresh() {
+  // Read at the path, not through a descriptor kept open: a follower that
+  // took the lock over removed this program's file and made its own there.
+  // Never through a link; a pipe or device reads as no one's.
   const int fd =
       ::open(host_path_.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
@@ -135,10 +137,7 @@ bool TurnLock::Refresh() {
     throw LockError("cannot open the turns' lock file", host_path_);
   }
   std::string content(kLongestContent, '\0');
-  struct stat st;
-  const ssize_t got = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)
-                          ? ::pread(fd, content.data(), content.size(), 0)
-                          : -1;
+  const ssize_t got = ::pread(fd, content.data(), content.size(), 0);
   content.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
   bool ours = IdIn(content) == id_;
   if (ours) {
@@ -152,19 +151,20 @@ bool TurnLock::Refresh() {
 }
 
 bool TurnLock::RemoveStale(const Seen& seen, Clock::time_point now) {
+  struct stat stale;
+  if (::lstat(host_path_.c_str(), &stale) != 0) return errno == ENOENT;
   // The second name is the stale file's own: only one follower can make it,
   // and it leads to the very file that follower judged.
-  std::ostringstream claim;
-  claim << host_path_ << "." << std::hex << seen.inode << "-"
-        << std::hash<std::string>()(seen.content) << ".claim";
-  if (::link(host_path_.c_str(), claim.str().c_str()) != 0) {
+  std::ostringstream name;
+  name << host_path_ << "." << std::hex << stale.st_ino << "-"
+       << std::hash<std::string>()(seen.content) << ".claim";
+  const std::string claim = name.str();
+  if (::link(host_path_.c_str(), claim.c_str()) != 0) {
     if (errno == ENOENT) return true;  // gone meanwhile: free
     if (errno == EEXIST) {
       // Another follower takes it over, or died doing so: its claim is
       // judged as the stale file was, once more the whole time.
-      if (now - unchanged_since_ >= 2 * kStaleAfter) {
-        ::unlink(claim.str().c_str());
-      }
+      if (now - unchanged_since_ >= 2 * kStaleAfter) ::unlink(claim.c_str());
       return false;
     }
     if (errno != EPERM && errno != EOPNOTSUPP && errno != ENOSYS) {
@@ -175,13 +175,16 @@ bool TurnLock::RemoveStale(const Seen& seen, Clock::time_point now) {
     ::unlink(host_path_.c_str());
     return true;
   }
+  // The claim leads to the file at the path when it was made: the one
+  // judged stale, unless its holder wrote it just now.
   struct stat at_path, claimed;
+  const std::optional<Seen> content = LookAt(claim);
   const bool same = ::lstat(host_path_.c_str(), &at_path) == 0 &&
-                    ::lstat(claim.str().c_str(), &claimed) == 0 &&
+                    ::lstat(claim.c_str(), &claimed) == 0 &&
                     at_path.st_ino == claimed.st_ino &&
-                    at_path.st_dev == claimed.st_dev;
+                    at_path.st_dev == claimed.st_dev && content == seen;
   if (same) ::unlink(host_path_.c_str());
-  ::unlink(claim.str().c_str());
+  ::unlink(claim.c_str());
   return same;
 }
 

@@ -70,14 +70,16 @@ class TurnLock {
   const std::string& host_path() const { return host_path_; }
 
  private:
+  // What a look saw: the content, which its holder writes anew at every
+  // beat (with its own id and the beat's number).
   struct Seen {
-    ino_t inode = 0;
     std::string content;
     bool operator==(const Seen&) const = default;
   };
   // The file at the path, read without following a link; nullopt when
   // none stands there.
   std::optional<Seen> Look() const;
+  static std::optional<Seen> LookAt(const std::string& path);
   // Creates the lock file with an exclusive create; false when one stands
   // there.
   bool Create();

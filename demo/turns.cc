@@ -197,7 +197,7 @@ std::optional<Turns::Clock::duration> Turns::Beat(Clock::time_point now) {
 
 void Turns::Lead(Clock::time_point now, std::vector<std::string>& problems) {
   WorldPlace place;
-  Attempt([&] { place = FindWorld(program_, real_path_); }, problems);
+  Attempt([&] { place = FindWorld(program_, real_path_, &world_); }, problems);
   if (place.folder != world_.folder || (!lock_ && !place.folder.empty())) {
     if (lock_ && lock_->held()) log_.Write(GivenUpLine(world_.folder));
     lock_.reset();
@@ -242,7 +242,12 @@ void Turns::Lead(Clock::time_point now, std::vector<std::string>& problems) {
   const bool began_to_lead = !leading_;
   leading_ = true;
   followed_.reset();
-  Attempt([&] { TakeOnWorldTurn(now); }, problems);
+  // The world's turn is read when this program begins to lead and when its
+  // own turn is over (another may have begun one meanwhile), not at every
+  // beat: on a share each look is a round trip.
+  if (began_to_lead || turn_ == 0 || now - turn_began_ >= settings_.turn) {
+    Attempt([&] { TakeOnWorldTurn(now); }, problems);
+  }
   if (began_to_lead && turn_ > 0) log_.Write(TakenOnLine(turn_, world_.folder));
   if (turn_ == 0 || now - turn_began_ >= settings_.turn) BeginTurn(now);
 }
