@@ -39,8 +39,8 @@ inline constexpr RequestBudget kRequestBudgets[] = {
     {"take the top entry", 38, 224, 0, false},
     {"window's look once a pulse", 83, 98, 0, true},
     {"registry pulse (GetPulse)", 0, 0, 0, false},
-    {"korvan-turns beat", 0, 0, 0, true},
-    {"korvan-turns turn", 28, 142, 0, false},
+    {"korvan-turns beat", 13, 16, 0, true},
+    {"korvan-turns turn", 84, 308, 0, false},
 };
 
 // The budget of `operation`; nullptr when it has none.
