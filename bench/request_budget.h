@@ -27,17 +27,17 @@ struct RequestBudget {
 
 inline constexpr RequestBudget kRequestBudgets[] = {
     // operation                   floor ceiling goal checked
-    {"start, demo world", 218, 408, 0, true},
-    {"start, largest world", 226, 416, 293, false},
+    {"start, demo world", 218, 278, 0, true},
+    {"start, largest world", 226, 286, 293, false},
     {"refresh", 11, 11, 22, true},
-    {"move and its redraw", 29, 81, 0, true},
+    {"move and its redraw", 27, 79, 0, true},
     {"move, store alone", 21, 67, 25, true},
     {"Set, append", 20, 55, 30, true},
     {"Set, in place", 20, 54, 30, true},
-    {"Set, rewrite", 36, 111, 0, true},
+    {"Set, rewrite", 36, 106, 0, true},
     {"WriteEntry", 19, 43, 0, true},
-    {"take the top entry", 38, 220, 0, false},
-    {"window's look once a pulse", 83, 150, 0, true},
+    {"take the top entry", 38, 224, 0, false},
+    {"window's look once a pulse", 83, 98, 0, true},
     {"registry pulse (GetPulse)", 0, 0, 0, false},
     {"korvan-turns beat", 13, 16, 0, true},
     {"korvan-turns turn", 84, 308, 0, false},
