@@ -44,30 +44,39 @@ void OtherPlayers::Read(databank::Store& store, const ClientState& state) {
   Clear();
   const std::string list = PlayersDatabank(store, state.PlayerDatabank);
   if (list.empty()) return;
-  files_.push_back(list);
   // The entries of the list, each key once (its first line), in order.
   std::vector<std::pair<std::string, std::string>> entries;
   try {
     const std::string path = store.ResolveDatabankPath(list);
     listed_status_ = platform::FileStatus();
-    store.ReadDatabank(path, [&](databank::DatabankLines& lines) {
-      listed_status_ = lines.status();
-      std::set<std::string> keys;
-      lines.ForEachEntry([&](const databank::ScannedLine& line) {
-        const std::optional<std::string_view> key =
-            databank::DatabankLines::Key(line);
-        if (!key || key->empty() ||
-            !keys.insert(text::UpperCase(*key)).second) {
-          return true;
-        }
-        std::string value = lines.Value(line);
-        if (!value.empty()) entries.emplace_back(std::string(*key), value);
-        return true;
-      });
-    });
+    const bool listed =
+        store.ReadDatabank(path, [&](databank::DatabankLines& lines) {
+          listed_status_ = lines.status();
+          std::set<std::string> keys;
+          lines.ForEachEntry([&](const databank::ScannedLine& line) {
+            const std::optional<std::string_view> key =
+                databank::DatabankLines::Key(line);
+            if (!key || key->empty() ||
+                !keys.insert(text::UpperCase(*key)).second) {
+              return true;
+            }
+            std::string value = lines.Value(line);
+            if (!value.empty()) entries.emplace_back(std::string(*key), value);
+            return true;
+          });
+        });
+    // A world without a list is played by one computer alone: nothing to
+    // watch (demo-world --share writes the list before anyone joins).
+    if (!listed) {
+      listed_status_.reset();
+      return;
+    }
+    files_.push_back(list);
   } catch (const std::exception&) {
     // A list that cannot be read lists no one; the map shows the player.
+    // It is watched all the same, so that the next version is read.
     listed_status_.reset();
+    files_.push_back(list);
     return;
   }
   const std::string me = Compared(store, state.PlayerDatabank);

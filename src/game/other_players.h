@@ -46,8 +46,10 @@ class OtherPlayers {
   // cell's decimal texts.
   const OtherPlayer* At(int row, int column) const;
   const std::vector<OtherPlayer>& players() const { return players_; }
-  // The files the last Read read: "Players" (also when it is missing, so
-  // that a player who joins is seen) and each listed player's databank.
+  // The files the last Read read: "Players" and each listed player's
+  // databank; none when the world has no "Players" (a world of one
+  // computer: watching a missing list would cost a search of its folder at
+  // every look on a share).
   const std::vector<std::string>& files() const { return files_; }
   // What the last Read saw of the list at `path` (resolved), so that the
   // window's watch of it starts from that version; nullptr for any other
