@@ -79,6 +79,9 @@ endif()
 
 install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/docs/demo.md
               ${PROJECT_SOURCE_DIR}/docs/screenshot.png
+              ${PROJECT_SOURCE_DIR}/docs/together-ann.png
+              ${PROJECT_SOURCE_DIR}/docs/together-bob.png
+              ${PROJECT_SOURCE_DIR}/docs/shared-disk.md
               ${PROJECT_SOURCE_DIR}/docs/install.md
               ${PROJECT_SOURCE_DIR}/docs/veq.md
         DESTINATION ${KORVAN_DOC_DIR})
