@@ -68,6 +68,16 @@ class HostOpenFile final : public OpenFile {
     AppendOrCutBack(fd_.get(), bytes, Status().length, windows_);
   }
 
+  void Truncate(std::int64_t length) override {
+    if (length < 0) {
+      throw Error("cannot write", windows_, "negative position or count");
+    }
+    CheckLockFile();
+    while (::ftruncate(fd_.get(), length) != 0) {
+      if (errno != EINTR) throw ErrnoError("cannot write", windows_, errno);
+    }
+  }
+
   void SetModified(std::int64_t modified_ns) override {
     timespec times[2];
     times[0].tv_sec = 0;
