@@ -35,25 +35,61 @@ RealPath HostRealPath(veq::Program& program) {
   };
 }
 
-People ListPeople(veq::Program& program, const RealPath& real_path) {
-  People people;
+WorldPlace FindWorld(veq::Program& program, const RealPath& real_path,
+                     const WorldPlace* last) {
+  WorldPlace world;
   veq::Store store = program.store();
-  const std::string root = store.Query(veq::kLocator, game::kDatabanksAtKey);
-  if (root.empty()) {
-    people.problems.push_back(std::string(veq::kLocator) +
-                              " names no world (\"" + game::kDatabanksAtKey +
-                              "\" is empty), so there are no players.");
-    return people;
+  world.root = store.Query(veq::kLocator, game::kDatabanksAtKey);
+  if (world.root.empty()) {
+    world.problem = std::string(veq::kLocator) + " names no world (\"" +
+                    game::kDatabanksAtKey +
+                    "\" is empty), so there are no players.";
+    return world;
   }
-  const std::string databank = root + "\\" + game::kPeopleDatabank;
-  const std::optional<std::string> world = real_path(root);
+  const std::string people = world.root + "\\" + game::kPeopleDatabank;
+  std::string folder = world.root;
+  try {
+    const std::string me = store.Query(people, game::kPlayerKey);
+    if (!me.empty()) {
+      const std::string path = store.ResolveDatabankPath(me);
+      folder = path.substr(0, path.rfind('\\'));
+    }
+  } catch (const veq::Error&) {
+    // People cannot be read: the root, where its players would lie.
+  }
+  world.named = folder;
+  if (last != nullptr && last->problem.empty() && !last->folder.empty() &&
+      last->root == world.root && last->named == folder) {
+    return *last;
+  }
+  const std::optional<std::string> real = real_path(folder);
   std::error_code no_folder;
-  if (!world ||
-      !std::filesystem::is_directory(program.HostPath(*world), no_folder)) {
-    people.problems.push_back("There is no folder " + root +
-                              " for the world, so there are no players.");
+  if (!real ||
+      !std::filesystem::is_directory(program.HostPath(*real), no_folder)) {
+    world.problem = "There is no folder " + folder +
+                    " for the world, so there are no "
+                    "players.";
+    return world;
+  }
+  world.folder = *real;
+  return world;
+}
+
+People ListPeople(veq::Program& program, const RealPath& real_path,
+                  const WorldPlace& world) {
+  People people;
+  if (!world.problem.empty()) {
+    people.problems.push_back(world.problem);
     return people;
   }
+  veq::Store store = program.store();
+  // A world that several computers play lists its players beside it.
+  const std::string players = world.folder + "\\" + game::kPlayersDatabank;
+  std::error_code no_file;
+  const std::string databank =
+      std::filesystem::is_regular_file(program.HostPath(players), no_file)
+          ? players
+          : world.root + "\\" + game::kPeopleDatabank;
   veq::Records records = program.records();
   const std::int32_t lines = records.NumberOfLines(databank);
   if (lines == 0) {
@@ -63,7 +99,10 @@ People ListPeople(veq::Program& program, const RealPath& real_path) {
   }
   // Files that hold entries of their own kind, whatever they contain.
   std::set<std::string> not_players;
-  for (const std::string& path : {databank, std::string(veq::kLocator)}) {
+  for (const std::string& path :
+       {world.root + "\\" + game::kPeopleDatabank,
+        world.folder + "\\" + game::kPlayersDatabank,
+        world.folder + "\\" + kTurnsDatabank, std::string(veq::kLocator)}) {
     if (std::optional<std::string> real = real_path(path)) {
       not_players.insert(*real);
     }
@@ -88,9 +127,19 @@ People ListPeople(veq::Program& program, const RealPath& real_path) {
                                   ", but there is no such player databank.");
         continue;
       }
-      if (!LiesInside(*real, *world)) {
+      if (!LiesInside(*real, world.folder)) {
         people.problems.push_back(names + ", which lies outside the world's " +
-                                  "folder " + root + "; passed over.");
+                                  "folder " + world.folder + "; passed over.");
+        continue;
+      }
+      // The turns write the file itself, never through a folder on the
+      // way, which a player could swap for a link.
+      std::string own = world.folder;
+      if (!own.empty() && own.back() == '\\') own.pop_back();
+      if (real->substr(0, real->rfind('\\')) != own) {
+        people.problems.push_back(names + ", which lies in a folder below " +
+                                  "the world's folder " + world.folder +
+                                  "; passed over.");
         continue;
       }
       if (!files.insert(*real).second) continue;
@@ -122,6 +171,10 @@ People ListPeople(veq::Program& program, const RealPath& real_path) {
     }
   }
   return people;
+}
+
+People ListPeople(veq::Program& program, const RealPath& real_path) {
+  return ListPeople(program, real_path, FindWorld(program, real_path));
 }
 
 }  // namespace demo

@@ -1,7 +1,10 @@
 // The turns of the demo's game program.
 #include "demo/turns.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdlib>
 #include <utility>
 
 #include "demo/people.h"
@@ -53,11 +56,69 @@ std::string ClientGoneLine(milliseconds client_gone) {
          " unless one starts.";
 }
 std::string ClientBackLine() { return "A game window runs again."; }
+std::string TookLine(const std::string& folder, const std::string& lock) {
+  return "Runs the turns of the world in [" + folder + "]: its turn lock [" +
+         lock + "] was free.";
+}
+std::string TookOverLine(const std::string& folder, const std::string& from) {
+  return "Took the turns of the world in [" + folder + "] over from " +
+         (from.empty() ? std::string("a program") : from) +
+         ", whose turn lock stood still for " +
+         SecondsPhrase(TurnLock::kStaleAfter) + ".";
+}
+std::string LostLine(const std::string& folder, const std::string& holder) {
+  return "Lost the turns of the world in [" + folder + "] to " +
+         (holder.empty() ? std::string("another program") : holder) +
+         " (this program stalled for longer than " +
+         SecondsPhrase(TurnLock::kStaleAfter) + "); following it.";
+}
+std::string FollowsLine(const std::string& folder, const std::string& holder) {
+  return "Follows: " +
+         (holder.empty() ? std::string("another korvan-turns") : holder) +
+         " runs the turns of the world in [" + folder + "].";
+}
+std::string TakenOnLine(int turn, const std::string& folder) {
+  return "Goes on from turn " + std::to_string(turn) + " of the world in [" +
+         folder + "].";
+}
+std::string GivenUpLine(const std::string& folder) {
+  return "Gives the turns of the world in [" + folder +
+         "] up; a korvan-turns that follows takes them on.";
+}
 std::string ProblemLine(const std::string& problem) {
   return "Problem: " + problem;
 }
 std::string EndingLine(const std::string& reason) {
   return "Ending: " + reason + "; writing \"No\" as the running state.";
+}
+
+// A whole number written as decimal digits (blanks around allowed);
+// nullopt for anything else or one too large.
+std::optional<long long> WholeNumber(const std::string& text) {
+  const std::size_t first = text.find_first_not_of(' ');
+  const std::size_t last = text.find_last_not_of(' ');
+  const std::string trimmed =
+      first == std::string::npos ? "" : text.substr(first, last - first + 1);
+  if (trimmed.empty() || trimmed.size() > 18 ||
+      trimmed.find_first_not_of("0123456789") != std::string::npos) {
+    return std::nullopt;
+  }
+  return std::stoll(trimmed);
+}
+
+// The largest turn number kept: beyond it a world starts again at 1.
+constexpr long long kLastTurn = 1000000000;
+
+// The computer's name, as the platform gives it for lock files.
+std::string ComputerName() {
+  if (const char* name = std::getenv("COMPUTERNAME"); name && *name) {
+    return name;
+  }
+  char host[256] = {};
+  if (::gethostname(host, sizeof host - 1) == 0 && host[0] != '\0') {
+    return host;
+  }
+  return "?";
 }
 
 }  // namespace
@@ -71,12 +132,14 @@ Turns::Turns(veq::Program& program, TurnLog& log, RealPath real_path)
 
 void Turns::Start(Clock::time_point now, long process_id) {
   log_.Write(StartedLine(process_id));
+  holder_ = "korvan-turns process " + std::to_string(process_id) +
+            " on computer " + ComputerName();
   LookAfresh();
   veq::Store::View view(store_);
   std::vector<std::string> problems;
   Attempt([&] { ReadSettings(problems); }, problems);
+  Lead(now, problems);
   Report(problems, beat_problems_told_);
-  BeginTurn(now);
   registry_.RegisterApplication(game::kGameProgram);
   log_.Write(RegisteredLine(registry_.StatusDatabank(),
                             registry_.GetRunPath(game::kGameProgram)));
@@ -99,7 +162,7 @@ std::optional<Turns::Clock::duration> Turns::Beat(Clock::time_point now) {
       },
       problems);
   Attempt([&] { KeepRegistered(); }, problems);
-  if (!players_behind_.empty()) {
+  if (leading_ && !players_behind_.empty()) {
     // Problems of the turn's start, told once with those of the start.
     std::vector<std::string> turn_problems;
     const std::vector<Player> behind(players_behind_.begin(),
@@ -114,16 +177,107 @@ std::optional<Turns::Clock::duration> Turns::Beat(Clock::time_point now) {
   }
   bool client_runs = true;
   Attempt([&] { client_runs = LookForClient(now); }, problems);
+  if (client_runs) Lead(now, problems);
   Report(problems, beat_problems_told_);
   if (!client_runs) return std::nullopt;
 
-  if (now - turn_began_ >= settings_.turn) BeginTurn(now);
-  Clock::duration wait =
-      std::min<Clock::duration>(pulse_, turn_began_ + settings_.turn - now);
+  // The holder of the lock writes it at every beat, and a follower looks at
+  // it as often, whatever the pulse.
+  Clock::duration wait = std::min<Clock::duration>(
+      pulse_, lock_ ? Clock::duration(TurnLock::kRefreshEvery)
+                    : Clock::duration(pulse_));
+  if (leading_) {
+    wait = std::min<Clock::duration>(wait, turn_began_ + settings_.turn - now);
+  }
   if (client_gone_since_) {
     wait = std::min(wait, *client_gone_since_ + settings_.client_gone - now);
   }
   return std::max<Clock::duration>(wait, milliseconds(1));
+}
+
+void Turns::Lead(Clock::time_point now, std::vector<std::string>& problems) {
+  WorldPlace place;
+  Attempt([&] { place = FindWorld(program_, real_path_, &world_); }, problems);
+  if (place.folder != world_.folder || (!lock_ && !place.folder.empty())) {
+    if (lock_ && lock_->held()) log_.Write(GivenUpLine(world_.folder));
+    lock_.reset();
+    leading_ = false;
+    followed_.reset();
+    if (!place.folder.empty()) {
+      lock_ = std::make_unique<TurnLock>(
+          program_.HostPath(place.folder + "\\" + kTurnLockName), holder_);
+    }
+  }
+  world_ = place;
+  if (!lock_) {
+    // No world to keep the turns in: this program counts them itself.
+    leading_ = true;
+    if (turn_ == 0 || now - turn_began_ >= settings_.turn) BeginTurn(now);
+    return;
+  }
+  bool lead = false;
+  Attempt([&] { lead = lock_->Beat(now); }, problems);
+  switch (lock_->change()) {
+    case TurnLock::Change::kTook:
+      log_.Write(TookLine(world_.folder, world_.folder + "\\" + kTurnLockName));
+      break;
+    case TurnLock::Change::kTookOver:
+      log_.Write(TookOverLine(world_.folder, lock_->previous_holder()));
+      break;
+    case TurnLock::Change::kLost:
+      log_.Write(LostLine(world_.folder, lock_->holder()));
+      followed_ = lock_->holder();
+      break;
+    case TurnLock::Change::kNone:
+      break;
+  }
+  if (!lead) {
+    leading_ = false;
+    if (followed_ != lock_->holder()) {
+      log_.Write(FollowsLine(world_.folder, lock_->holder()));
+      followed_ = lock_->holder();
+    }
+    return;
+  }
+  const bool began_to_lead = !leading_;
+  leading_ = true;
+  followed_.reset();
+  // The world's turn is read when this program begins to lead and when its
+  // own turn is over (another may have begun one meanwhile), not at every
+  // beat: on a share each look is a round trip.
+  if (began_to_lead || turn_ == 0 || now - turn_began_ >= settings_.turn) {
+    Attempt([&] { TakeOnWorldTurn(now); }, problems);
+  }
+  if (began_to_lead && turn_ > 0) log_.Write(TakenOnLine(turn_, world_.folder));
+  if (turn_ == 0 || now - turn_began_ >= settings_.turn) BeginTurn(now);
+}
+
+void Turns::TakeOnWorldTurn(Clock::time_point now) {
+  const std::string turns = world_.folder + "\\" + kTurnsDatabank;
+  const std::optional<long long> stored_turn =
+      WholeNumber(store_.Query(turns, kTurnKey));
+  if (!stored_turn || *stored_turn <= 0 || *stored_turn > kLastTurn) return;
+  // This program's own turn stands there: its clock is the exact one.
+  if (*stored_turn == turn_written_ && turn_ == turn_written_) return;
+  turn_ = static_cast<int>(*stored_turn);
+  turn_written_ = turn_;
+  const std::optional<long long> began =
+      WholeNumber(store_.Query(turns, kTurnBeganKey));
+  // A beginning in the future (clocks that disagree) counts from now; one
+  // that cannot be read, as long past.
+  const long long ago =
+      began ? std::max(0LL, WallMilliseconds(now) - *began)
+            : std::chrono::duration_cast<milliseconds>(settings_.turn).count();
+  turn_began_ = now - std::min(milliseconds(ago), settings_.turn);
+}
+
+long long Turns::WallMilliseconds(Clock::time_point now) const {
+  const auto wall =
+      wall_start_ +
+      std::chrono::duration_cast<std::chrono::system_clock::duration>(
+          now - steady_start_);
+  return std::chrono::duration_cast<milliseconds>(wall.time_since_epoch())
+      .count();
 }
 
 void Turns::LookAfresh() {
@@ -133,6 +287,14 @@ void Turns::LookAfresh() {
 }
 
 void Turns::Stop(const std::string& reason) {
+  if (lock_ && lock_->held()) {
+    try {
+      lock_->Release();
+      log_.Write(GivenUpLine(world_.folder));
+    } catch (const std::exception& error) {
+      log_.Write(ProblemLine(error.what()));
+    }
+  }
   log_.Write(EndingLine(reason));
   registry_.UnregisterApplication(game::kGameProgram);
 }
@@ -153,7 +315,7 @@ void Turns::BeginTurn(Clock::time_point now) {
   players_behind_.clear();
   Attempt(
       [&] {
-        People people = ListPeople(program_, real_path_);
+        People people = ListPeople(program_, real_path_, world_);
         problems.insert(problems.end(), people.problems.begin(),
                         people.problems.end());
         players = ResetMoves(people.players, false, problems);
@@ -161,6 +323,19 @@ void Turns::BeginTurn(Clock::time_point now) {
                                people.unreadable.end());
       },
       problems);
+  // After the players: a program that takes the turns over after a crash in
+  // between begins this turn again, rather than leave it half begun.
+  if (!world_.folder.empty()) {
+    Attempt(
+        [&] {
+          const std::string turns = world_.folder + "\\" + kTurnsDatabank;
+          store_.Set(turns, kTurnKey, std::to_string(turn_));
+          store_.Set(turns, kTurnBeganKey,
+                     std::to_string(WallMilliseconds(now)));
+          turn_written_ = turn_;
+        },
+        problems);
+  }
   log_.Write(TurnLine(turn_, players));
   Report(problems, turn_problems_told_);
 }

@@ -10,9 +10,16 @@ inline constexpr char kDatabanksAtKey[] = "Korvan databanks at";
 // made by other programs; anything else, or nothing, lets it follow them.
 inline constexpr char kFollowChangesKey[] = "Korvan follow changes";
 inline constexpr char kFollowChangesOff[] = "NO";
+// "No" (any case, blanks around) keeps the map from drawing the other
+// players of the world; anything else, or nothing, draws them.
+inline constexpr char kShowOthersKey[] = "Korvan show other players";
+inline constexpr char kShowOthersOff[] = "NO";
 // The databank DatabankRoot + "\People".
 inline constexpr char kPeopleDatabank[] = "People";
 inline constexpr char kPlayerKey[] = "I";
+// The databank of a world's players, in the world databank's folder: one
+// entry a player, its name and its player databank ("Bob=S:\Korvan\Bob.plr").
+inline constexpr char kPlayersDatabank[] = "Players";
 // Player databank.
 inline constexpr char kWorldKey[] = "World";
 inline constexpr char kSideKey[] = "Side";
@@ -33,6 +40,9 @@ inline constexpr char kMoveKey[] = "Move";
 // Pictures in DatabankRoot.
 inline constexpr char kBlankPicture[] = "Blank.bmp";
 inline constexpr char kPlayerPicture[] = "I.bmp";
+// The other players of the world; where the root has none, the map draws a
+// marker over the land instead.
+inline constexpr char kOtherPlayerPicture[] = "Other.bmp";
 
 }  // namespace game
 

@@ -83,6 +83,15 @@ std::optional<platform::FileIdentity> WorldWatch::IdentityNow(
 
 ShownChanges WorldWatch::Look() {
   std::vector<std::string> changed;
+  // One walk to each folder for the whole look, then a look at each file's
+  // own name there: on a network disk each name of a path is a round trip.
+  // A folder replaced meanwhile shows at the next look.
+  platform::Platform& platform = store_.platform();
+  platform.HoldFolders();
+  struct Release {
+    platform::Platform& platform;
+    ~Release() { platform.ReleaseFolders(); }
+  } release{platform};
   for (const std::string& path : files_->unheard()) {
     const std::optional<platform::FileIdentity> now = IdentityNow(path);
     auto before = looked_.find(path);

@@ -27,6 +27,10 @@ class PeopleTest : public TurnsMachine {
                {"World=C:\\Korvan\\Korvan.wld", "Moved=7"});
     WriteLines("C:\\Korvan\\Korvan.wld", {"World width=2"});
     MakeFolder("C:\\Korvan\\Art");
+    // A player databank in a folder below the world's: a player could swap
+    // that folder for a link.
+    WriteLines("C:\\Korvan\\Art\\Deep.plr",
+               {"World=C:\\Korvan\\Korvan.wld", "Moved=2"});
     std::filesystem::create_symlink(HostFile("C:\\Elsewhere\\Eve.plr"),
                                     HostFile("C:\\Korvan") + "/Eve.plr");
     std::filesystem::create_symlink(HostFile(kAnn),
@@ -70,6 +74,9 @@ TEST_F(PeopleTest, OnlyPlayerDatabanksInsideTheWorldArePlayers) {
       {"Z:\\proc\\self\\status", "", "which lies outside the world's folder"},
       {"Z:\\dev\\zero", "", "which lies outside the world's folder"},
       {"C:\\Korvan\\Art", "", "which is not a file; passed over."},
+      {"C:\\Korvan\\Art\\Deep.plr", "",
+       "which lies in a folder below the world's folder C:\\Korvan; passed "
+       "over."},
       {"C:\\Korvan\\Pipe.plr", "", "which is not a file; passed over."},
       {"C:\\Korvan\\People", "",
        "which holds the game's own entries, not a player's; passed over."},
@@ -102,10 +109,12 @@ TEST_F(PeopleTest, AWorldAtTheDrivesRootStillNeverHasTheLocatorForAPlayer) {
   Write(databank::kLocator, "Korvan databanks at", "C:\\");
   // The locator has a "World" entry here, as anything may.
   Write(databank::kLocator, "World", "C:\\Korvan\\Korvan.wld");
-  WriteLines("C:\\People", {"Me=C:\\FileLoc", "Ann=C:\\Korvan\\Ann.plr"});
+  // The players lie in the world's folder itself: Ann beside the locator.
+  WriteLines("C:\\Ann.plr", {"World=C:\\Korvan\\Korvan.wld"});
+  WriteLines("C:\\People", {"Me=C:\\FileLoc", "Ann=C:\\Ann.plr"});
   People people = ListPeople(program_, HostRealPath(program_));
   ASSERT_EQ(people.players.size(), 1u);
-  EXPECT_EQ(people.players[0].databank, kAnn);
+  EXPECT_EQ(people.players[0].databank, "C:\\Ann.plr");
   ASSERT_EQ(people.problems.size(), 1u);
   EXPECT_NE(people.problems[0].find("People \"Me\" names C:\\FileLoc, "
                                     "which holds the game's own entries"),

@@ -150,6 +150,70 @@ TEST_F(TurnsTest, APulseFromTheStatusDatabankSetsTheBeat) {
   EXPECT_EQ(turns_.Beat(t0_), milliseconds(250));
   Write(kStatus, "Pulse", "1");  // never a busy loop
   EXPECT_EQ(turns_.Beat(t0_), kShortestBeat);
+  // Never longer than the turn lock's refresh, whatever the pulse.
+  Write(kStatus, "Pulse", "5000");
+  EXPECT_EQ(turns_.Beat(t0_), TurnLock::kRefreshEvery);
+}
+
+// Two programs of one world, as on two computers that play it: the first
+// runs the turns and keeps their number in the world, the other follows;
+// when the first one's computer goes away (its program beats no more), the
+// other takes the turns over once the lock stood still, with the next
+// turn's number; the first, waking, follows.
+TEST_F(TurnsTest, OneProgramOfAWorldRunsItsTurnsAndAnotherGoesOnWithTheNext) {
+  Write(databank::kLocator, "Korvan turn seconds", "2");
+  veq::Program bobs_program{ProgramOptions()};
+  TurnLog bobs_log(bobs_program.files(), "C:\\Program\\bob.log",
+                   LogStart::kAfresh, std::cerr);
+  Turns bob(bobs_program, bobs_log, HostRealPath(bobs_program));
+  const auto at = [&](int ms) { return t0_ + milliseconds(ms); };
+  turns_.Start(at(0), 1);
+  bob.Start(at(0), 2);
+  EXPECT_TRUE(turns_.leading());
+  EXPECT_FALSE(bob.leading());
+  EXPECT_EQ(bob.turn(), 0);
+  for (int second = 1; second <= 6; ++second) {
+    turns_.Beat(at(1000 * second));
+    Write(kBob, "Moved", "1");  // Bob moves; only a turn gives it back
+    bob.Beat(at(1000 * second));
+    EXPECT_EQ(Value(kBob, "Moved"), "1") << second;
+  }
+  EXPECT_EQ(turns_.turn(), 4);  // turns at 0, 2, 4 and 6 seconds
+  EXPECT_EQ(Value("C:\\Korvan\\Turns", "Turn"), "4");
+  EXPECT_EQ(bob.turn(), 0);
+
+  Write(kAnn, "Moved", "2");
+  for (int ms = 7000; ms < 11000; ms += 1000) {
+    bob.Beat(at(ms));
+    EXPECT_FALSE(bob.leading()) << ms;
+  }
+  EXPECT_EQ(Value(kAnn, "Moved"), "2");
+  bob.Beat(at(11000));
+  ASSERT_TRUE(bob.leading());
+  EXPECT_EQ(bob.turn(), 5);
+  EXPECT_EQ(Value("C:\\Korvan\\Turns", "Turn"), "5");
+  EXPECT_EQ(Value(kAnn, "Moved"), "0");
+  const std::string bobs = ReadFile("C:\\Program\\bob.log");
+  EXPECT_NE(bobs.find("| Took the turns of the world in [C:\\Korvan] over "
+                      "from korvan-turns process 1 on computer "),
+            std::string::npos)
+      << bobs;
+  EXPECT_NE(bobs.find("| Turn 5 began"), std::string::npos) << bobs;
+
+  // Ann's program wakes: it runs the turns no more.
+  Write(kAnn, "Moved", "3");
+  turns_.Beat(at(12000));
+  EXPECT_FALSE(turns_.leading());
+  EXPECT_TRUE(
+      Logged("| Lost the turns of the world in [C:\\Korvan] to "
+             "korvan-turns process 2 on computer "))
+      << Log();
+  turns_.Beat(at(13000));
+  EXPECT_EQ(Value(kAnn, "Moved"), "3");
+  bob.Beat(at(13000));
+  EXPECT_EQ(bob.turn(), 6);
+  EXPECT_EQ(Value(kAnn, "Moved"), "0");
+  EXPECT_EQ(turns_.turn(), 4);
 }
 
 TEST_F(TurnsTest, WithoutAWorldThereIsNoPlayerAndTheTurnsGoOn) {

@@ -247,12 +247,14 @@ TEST_F(TwoMountedComputers, DrivesTellTheLockingOfEachDrive) {
   bool saw_share = false;
   for (const std::string& line : Lines(outcome.out)) {
     if (line.rfind("C:\\", 0) == 0) {
+      EXPECT_NE(line.find(" local "), std::string::npos) << line;
       EXPECT_NE(line.find("kernel locks"), std::string::npos) << line;
     }
     if (line.rfind("S:\\", 0) == 0 ||
         line.rfind("\\\\fileserver\\games\\", 0) == 0) {
       saw_share = true;
-      EXPECT_NE(line.find(" fuse "), std::string::npos) << line;
+      // A FUSE mount is a share, in the words docs/shared-disk.md uses.
+      EXPECT_NE(line.find(" network  fuse "), std::string::npos) << line;
       EXPECT_NE(line.find("lock files"), std::string::npos) << line;
     }
   }

@@ -13,6 +13,8 @@
 #include <cerrno>
 #include <climits>
 
+#include "platform/posix/readiness_ring.h"
+
 namespace platform {
 
 namespace {
@@ -63,14 +65,17 @@ bool FolderWatches::Changes::Touches(int watch) const {
              given_back.end();
 }
 
-FolderWatches::FolderWatches(std::size_t most_watches, Events events)
+FolderWatches::FolderWatches(std::size_t most_watches, Events events,
+                             Asking asking)
     : most_watches_(most_watches),
       events_(events == Events::kNamesAndContent ? kChanges | kContentChanges
-                                                 : kChanges) {
+                                                 : kChanges),
+      asking_(asking) {
   NoteForks();
 }
 
 FolderWatches::~FolderWatches() {
+  ring_.reset();  // polls the descriptor: goes first
   if (inotify_ >= 0) ::close(inotify_);
 }
 
@@ -79,6 +84,9 @@ bool FolderWatches::Open() {
   if (failed_ || forked.load()) return false;
   inotify_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
   if (inotify_ < 0) failed_ = true;
+  if (inotify_ >= 0 && asking_ == Asking::kRingFirst) {
+    ring_ = std::make_unique<ReadinessRing>(inotify_);
+  }
   return inotify_ >= 0;
 }
 
@@ -118,11 +126,18 @@ FolderWatches::Changes FolderWatches::TakeChanges() {
   if (inotify_ < 0) return changes;
   if (forked.load(std::memory_order_relaxed)) {
     // The watches answer the parent: this child closes its copy unread.
+    ring_.reset();  // this child's copy of the mapping and descriptor
     ::close(inotify_);
     inotify_ = -1;
     watches_.clear();
     changes.everything = true;
     return changes;
+  }
+  if (ring_ != nullptr) {
+    if (ring_->Quiet()) return changes;
+    // Taken before the read: what turns the queue readable after the read
+    // shows at the next call.
+    ring_->Take();
   }
   alignas(inotify_event) char events[4096];
   for (;;) {

@@ -33,11 +33,14 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 namespace platform {
+
+class ReadinessRing;
 
 // Whether a host folder lies on a file system whose other computers'
 // changes the kernel does not report (NFS, SMB, FUSE and the like); true
@@ -78,8 +81,20 @@ class FolderWatches {
     bool Touches(int watch) const;
   };
 
+  // How TakeChanges learns that nothing happened.
+  enum class Asking {
+    // One read of the kernel's queue, which finds it empty.
+    kRead,
+    // No system call at all, where the kernel can say so through a ring of
+    // completions (readiness_ring.h) and the caller is the thread that
+    // made the watches; else one read. For a caller that asks after every
+    // status call it makes (the path memo).
+    kRingFirst,
+  };
+
   explicit FolderWatches(std::size_t most_watches = kMostWatches,
-                         Events events = Events::kNames);
+                         Events events = Events::kNames,
+                         Asking asking = Asking::kRead);
   FolderWatches(const FolderWatches&) = delete;
   FolderWatches& operator=(const FolderWatches&) = delete;
   ~FolderWatches();
@@ -94,7 +109,9 @@ class FolderWatches {
   // shared by all their programs).
   void Unwatch(int watch);
   // What the kernel reported since the last call, and the watches given
-  // back meanwhile. One system call when nothing happened.
+  // back meanwhile. One system call when nothing happened, none with
+  // Asking::kRingFirst where the ring works. A change that another process
+  // made before the caller's last system call returned is always taken.
   Changes TakeChanges();
 
   // The descriptor that turns readable when changes wait; -1 before the
@@ -108,7 +125,9 @@ class FolderWatches {
 
   std::size_t most_watches_;
   std::uint32_t events_;
+  Asking asking_;
   int inotify_ = -1;
+  std::unique_ptr<ReadinessRing> ring_;  // with kRingFirst, once watching
   bool failed_ = false;  // inotify could not be set up: nothing is watched
   std::uint64_t clock_ = 0;
   // Watch number -> when it was last used.

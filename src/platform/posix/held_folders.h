@@ -3,8 +3,10 @@
 #ifndef KORVAN_PLATFORM_POSIX_HELD_FOLDERS_H_
 #define KORVAN_PLATFORM_POSIX_HELD_FOLDERS_H_
 
+#include <functional>
 #include <map>
 #include <string>
+#include <string_view>
 
 #include "platform/posix/host_file_io.h"
 
@@ -14,10 +16,11 @@ class HeldFolders {
  public:
   // Where a host path is found: relative to its held folder, or, outside a
   // span or where the folder could not be opened, by the whole path from
-  // AT_FDCWD.
+  // AT_FDCWD. `name` points into the host path given to Find, which must
+  // outlive it: a status call answered from the caches makes no copy.
   struct At {
     int folder_fd;
-    std::string name;
+    const char* name;
   };
 
   // Spans nest; the folders go when the outermost one ends.
@@ -30,7 +33,8 @@ class HeldFolders {
 
  private:
   int depth_ = 0;
-  std::map<std::string, Descriptor> folders_;  // -1: could not be opened
+  // -1: could not be opened.
+  std::map<std::string, Descriptor, std::less<>> folders_;
 };
 
 }  // namespace platform

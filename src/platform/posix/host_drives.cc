@@ -35,16 +35,18 @@ bool IsNetworkNumber(std::uint32_t number) {
   return kNetwork.count(number) != 0;
 }
 
-// ... and by the mount's type; a FUSE mount is known by its subtype.
+// ... and by the mount's type. A FUSE mount that is no block device's (not
+// `fuseblk`) is a program's file system in user space: a client of a share
+// most often (sshfs, smbnetfs), and the platform treats every such mount as
+// a share (it takes lock files there), so it is told as one.
 bool IsNetworkType(std::string type) {
   static const std::set<std::string> kNetwork = {
       "nfs",   "nfs4",  "cifs",   "smb3",      "smbfs",  "afs",  "ceph",
       "9p",    "ncpfs", "coda",   "glusterfs", "lustre", "gfs2", "ocfs2",
       "sshfs", "s3fs",  "rclone", "ceph-fuse", "davfs",
   };
-  for (const char* prefix : {"fuse.", "fuseblk."}) {
-    if (type.rfind(prefix, 0) == 0) type.erase(0, std::string(prefix).size());
-  }
+  if (type == "fuse" || type.rfind("fuse.", 0) == 0) return true;
+  if (type.rfind("fuseblk.", 0) == 0) type.erase(0, 8);
   return kNetwork.count(type) != 0;
 }
 

@@ -16,7 +16,8 @@ struct FileSystemKind {
   // number for it in hexadecimal when no mount names it.
   std::string name;
   // A network file system: the files live on another computer, which
-  // other computers reach too.
+  // other computers reach too; or a FUSE mount that is no block device's
+  // (a client of a share, most often), which is treated as one.
   bool network = false;
   // Whether its byte-range locks reach the other computers, and what the
   // writers take where they do not.

@@ -65,15 +65,14 @@ bool CannotLink(int error_number) {
 Descriptor OpenRegular(const std::string& host_path, const std::string& windows,
                        int flags, const char* operation, struct stat* status,
                        int mode) {
-  return OpenRegularAt(AT_FDCWD, host_path, windows, flags, operation, status,
-                       mode);
+  return OpenRegularAt(AT_FDCWD, host_path.c_str(), windows, flags, operation,
+                       status, mode);
 }
 
-Descriptor OpenRegularAt(int folder_fd, const std::string& name,
+Descriptor OpenRegularAt(int folder_fd, const char* name,
                          const std::string& windows, int flags,
                          const char* operation, struct stat* status, int mode) {
-  int fd =
-      ::openat(folder_fd, name.c_str(), flags | O_CLOEXEC | O_NONBLOCK, mode);
+  int fd = ::openat(folder_fd, name, flags | O_CLOEXEC | O_NONBLOCK, mode);
   if (fd < 0) {
     const int error = errno;
     if ((error == EOPNOTSUPP || error == ENOSYS) &&

@@ -47,7 +47,7 @@ Descriptor OpenRegular(const std::string& host_path, const std::string& windows,
                        struct stat* status = nullptr, int mode = 0666);
 // The same, for `name` relative to the open folder `folder_fd` (AT_FDCWD:
 // the current directory).
-Descriptor OpenRegularAt(int folder_fd, const std::string& name,
+Descriptor OpenRegularAt(int folder_fd, const char* name,
                          const std::string& windows, int flags,
                          const char* operation, struct stat* status = nullptr,
                          int mode = 0666);

@@ -108,9 +108,13 @@ std::optional<std::string> HostPlatform::ListedName(const std::string& path) {
   Resolved file = Resolve(path);
   if (!file.host.found || file.host.listed_name.empty()) return std::nullopt;
   struct stat st;
-  if (::stat(file.host.host_path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+  // The look the resolution made tells, unless it met a symbolic link.
+  if (file.link_status && !S_ISLNK(file.link_status->st_mode)) {
+    st = *file.link_status;
+  } else if (StatHeld(file.host.host_path, &st) != 0) {
     return std::nullopt;
   }
+  if (!S_ISREG(st.st_mode)) return std::nullopt;
   return file.host.listed_name;
 }
 
@@ -120,13 +124,18 @@ std::string HostPlatform::ReadAll(const std::string& path) {
   for (bool open_remembered = true;; open_remembered = false) {
     const PathMemo::Entry* remembered =
         open_remembered ? RememberedEntry(path) : nullptr;
-    Resolved file =
-        remembered != nullptr ? Unlooked(*remembered) : Resolve(path);
+    // A path the memo does not know is opened as its names stand first, as a
+    // reader's OpenLocked does.
+    const bool tentative = open_remembered && remembered == nullptr;
+    Resolved file = remembered != nullptr ? Unlooked(*remembered)
+                    : tentative           ? ExactUnlooked(path)
+                                          : Resolve(path);
     struct stat st;
     Descriptor fd;
     try {
       fd = OpenHeld(file.host.host_path, file.windows, O_RDONLY, &st);
     } catch (const Error&) {
+      if (tentative) continue;
       struct stat now;
       if (remembered == nullptr ||
           ::lstat(file.host.host_path.c_str(), &now) == 0) {
@@ -136,12 +145,21 @@ std::string HostPlatform::ReadAll(const std::string& path) {
       continue;
     }
     if (remembered != nullptr && !StillWatched(path, remembered)) continue;
+    if (tentative) RememberOpened(path, file);
     // Waits for writes in progress, so that whole writes are read. A file
     // system without locks is read without them.
-    if (!held_locks_.Find(st)) {
+    if (!held_locks_.Find(st) &&
+        TryLockWhole(fd.get(), LockMode::kShared) == EAGAIN) {
       LockUntilDeadline(fd.get(), LockMode::kShared, file.windows);
+      // A writer held it: its length is asked again.
+      if (::fstat(fd.get(), &st) != 0) {
+        throw ErrnoError("cannot read", file.windows, errno);
+      }
     }
-    return ReadFully(fd.get(), 0, -1, file.windows, st.st_size);
+    // The length the status gave, with no writer of this computer between
+    // it and the lock: a read past it would ask the file's status again
+    // (a round trip on a network disk) to find the end.
+    return ReadFully(fd.get(), 0, st.st_size, file.windows, st.st_size);
   }
 }
 

@@ -23,14 +23,18 @@ constexpr std::int64_t kCopyChunk = 1 << 20;
 // destroyed, and unregisters it then.
 class HostOpenFile final : public OpenFile {
  public:
+  // `opened`, when given, is the status the open took with no writer of
+  // this computer between it and the lock: the first Status() gives it.
   HostOpenFile(Descriptor fd, std::string host_path, std::string windows,
-               HeldLocks* locks, const struct stat& st, LockMode mode)
+               HeldLocks* locks, const struct stat& st, LockMode mode,
+               bool opened = false)
       : fd_(std::move(fd)),
         host_path_(std::move(host_path)),
         windows_(std::move(windows)),
         locks_(locks),
         locked_(st),
-        mode_(mode) {
+        mode_(mode),
+        opened_(opened) {
     if (locks_ != nullptr) locks_->Add(locked_, mode_);
   }
   ~HostOpenFile() override {
@@ -41,6 +45,12 @@ class HostOpenFile final : public OpenFile {
   std::string name() const override { return HostName(host_path_); }
 
   FileStatus Status() override {
+    // On a network disk each status call is a round trip; a reader asks for
+    // the status of what it opened right after the open.
+    if (opened_) {
+      opened_ = false;
+      return StatusOf(locked_);
+    }
     struct stat st;
     if (::fstat(fd_.get(), &st) != 0) {
       throw ErrnoError("cannot read the status of", windows_, errno);
@@ -59,11 +69,13 @@ class HostOpenFile final : public OpenFile {
     if (offset < 0) {
       throw Error("cannot write", windows_, "negative position or count");
     }
+    opened_ = false;
     CheckLockFile();
     WriteFully(fd_.get(), bytes, offset, true, windows_);
   }
 
   void Append(const std::string& bytes) override {
+    opened_ = false;
     CheckLockFile();
     AppendOrCutBack(fd_.get(), bytes, Status().length, windows_);
   }
@@ -72,6 +84,7 @@ class HostOpenFile final : public OpenFile {
     if (length < 0) {
       throw Error("cannot write", windows_, "negative position or count");
     }
+    opened_ = false;
     CheckLockFile();
     while (::ftruncate(fd_.get(), length) != 0) {
       if (errno != EINTR) throw ErrnoError("cannot write", windows_, errno);
@@ -79,6 +92,7 @@ class HostOpenFile final : public OpenFile {
   }
 
   void SetModified(std::int64_t modified_ns) override {
+    opened_ = false;
     timespec times[2];
     times[0].tv_sec = 0;
     times[0].tv_nsec = UTIME_OMIT;
@@ -137,6 +151,7 @@ class HostOpenFile final : public OpenFile {
   HeldLocks* locks_;  // nullptr when another open file holds the lock
   struct stat locked_;
   LockMode mode_;
+  bool opened_;  // locked_ still tells the file's status
 };
 
 HostOpenFile& Host(OpenFile& file) {
@@ -180,8 +195,13 @@ std::unique_ptr<OpenFile> HostPlatform::OpenLocked(const std::string& path,
   for (int attempt = 1;; ++attempt) {
     const PathMemo::Entry* remembered =
         open_remembered ? RememberedEntry(path) : nullptr;
-    Resolved file =
-        remembered != nullptr ? Unlooked(*remembered) : Resolve(path);
+    // A path the memo does not know is opened as its names stand first: the
+    // open tells whether they all do, and only then would a search have
+    // found the same. A missing file is never created under that name.
+    const bool tentative = open_remembered && remembered == nullptr && !create;
+    Resolved file = remembered != nullptr ? Unlooked(*remembered)
+                    : tentative           ? ExactUnlooked(path)
+                                          : Resolve(path);
     open_remembered = false;
     if (!file.host.found && !create) return nullptr;
     // The open file names the file the path leads to: a symbolic link's
@@ -212,6 +232,7 @@ std::unique_ptr<OpenFile> HostPlatform::OpenLocked(const std::string& path,
                ? OpenHeld(target, file.windows, flags, &st)
                : OpenRegular(target, file.windows, flags, "cannot open", &st);
     } catch (const Error&) {
+      if (tentative) continue;  // resolved as any other path
       struct stat now;
       const bool exists = ::lstat(target.c_str(), &now) == 0;
       if (exists && S_ISLNK(now.st_mode)) {
@@ -240,18 +261,25 @@ std::unique_ptr<OpenFile> HostPlatform::OpenLocked(const std::string& path,
       return std::make_unique<HostOpenFile>(std::move(fd), target, file.windows,
                                             nullptr, st, mode);
     }
-    if (int error = LockUntilDeadline(fd.get(), mode, file.windows,
-                                      deadline ? &*deadline : nullptr)) {
-      throw ErrnoError("cannot lock", file.windows, error);
+    // A reader's lock granted at the first try came with no writer of this
+    // computer between the open's status call and it: that status stands.
+    int error =
+        mode == LockMode::kShared ? TryLockWhole(fd.get(), mode) : EAGAIN;
+    const bool at_once = error == 0;
+    if (error == EAGAIN) {
+      error = LockUntilDeadline(fd.get(), mode, file.windows,
+                                deadline ? &*deadline : nullptr);
     }
+    if (error != 0) throw ErrnoError("cannot lock", file.windows, error);
     // A reader reads the file it opened: a rename that put another version
     // at the path while it waited for the lock came after its look began, so
     // that version shows at the next look. A writer must write the file that
     // stands at the path: another one is found afresh.
     if (mode == LockMode::kShared || attempt == kAttempts ||
         StillAtPath(st, file.host.host_path)) {
+      if (tentative) RememberOpened(path, file);
       auto opened = std::make_unique<HostOpenFile>(
-          std::move(fd), target, file.windows, &held_locks_, st, mode);
+          std::move(fd), target, file.windows, &held_locks_, st, mode, at_once);
       opened->HoldLockFile(std::move(lock_file));
       return opened;
     }

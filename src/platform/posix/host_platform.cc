@@ -119,8 +119,28 @@ HostPlatform::Resolved HostPlatform::Resolve(const std::string& windows_path) {
     return *remembered;
   }
   WindowsPath path = Parse(windows_path);
+  // The exact name first, as Stat looks: where every name stands in its
+  // host form the search would find just that, and one look at the path
+  // (at its name in its held folder, within a view) tells; on a network
+  // disk the search looks at every name of the path.
+  const std::string exact = paths_.ExactHostPath(path);
+  struct stat st;
+  if (LookHeld(exact, &st) == 0) {
+    HostLocation location{exact, true, PathMap::LastName(exact, path), {}};
+    RememberExact(windows_path, path, location);
+    return Resolved{path.Text(), std::move(location), st};
+  }
   return Resolved{path.Text(), LocateAndRemember(windows_path, path),
                   std::nullopt};
+}
+
+HostPlatform::Resolved HostPlatform::ExactUnlooked(
+    const std::string& windows_path) {
+  WindowsPath path = Parse(windows_path);
+  std::string exact = paths_.ExactHostPath(path);
+  std::string last = PathMap::LastName(exact, path);
+  return Resolved{
+      path.Text(), {std::move(exact), true, std::move(last), {}}, std::nullopt};
 }
 
 std::string HostPlatform::ToHostPath(const std::string& windows_path) {

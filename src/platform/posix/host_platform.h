@@ -171,12 +171,20 @@ class HostPlatform final : public Platform {
   // stat() and a reader's open of a host path, relative to its held folder
   // within a span of HoldFolders (held_folders.h).
   int StatHeld(const std::string& host_path, struct stat* st);
+  // lstat() of a host path, likewise.
+  int LookHeld(const std::string& host_path, struct stat* st);
   Descriptor OpenHeld(const std::string& host_path, const std::string& windows,
                       int flags, struct stat* status);
   std::optional<Resolved> ResolveRemembered(const std::string& path);
   // A remembered entry as a resolution, without the look at its path that
   // ResolveRemembered makes: for a caller whose open tells as much.
   static Resolved Unlooked(const PathMemo::Entry& entry);
+  // The path with every name in its host form, unlooked at: what Resolve
+  // finds when those names stand there. A reader opens it first; when the
+  // open finds nothing there, it resolves the path (RememberOpened, else).
+  Resolved ExactUnlooked(const std::string& windows_path);
+  // After an open of ExactUnlooked's path: it is remembered as found.
+  void RememberOpened(const std::string& windows_path, const Resolved& file);
   // Remembers a path whose names all stood in their host form.
   void RememberExact(const std::string& path, const WindowsPath& parsed,
                      const HostLocation& location);

@@ -1,5 +1,6 @@
 // The host platform's use of its path memo: a path named again is found
 // where it was found before, as long as that is still true (path_memo.h).
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <time.h>
 
@@ -76,7 +77,7 @@ std::optional<HostPlatform::Resolved> HostPlatform::ResolveRemembered(
   const PathMemo::Entry* entry = RememberedEntry(path);
   if (entry == nullptr) return std::nullopt;
   struct stat st;
-  const int result = ::lstat(entry->resolved.c_str(), &st);
+  const int result = LookHeld(entry->resolved, &st);
   if (!StillWatched(path, entry)) return std::nullopt;
   if (result == 0) {
     return Resolved{
@@ -149,7 +150,22 @@ std::vector<std::string> HostPlatform::FoldersOnTheWay(
 
 int HostPlatform::StatHeld(const std::string& host_path, struct stat* st) {
   const HeldFolders::At at = held_folders_.Find(host_path);
-  return ::fstatat(at.folder_fd, at.name.c_str(), st, 0);
+  return ::fstatat(at.folder_fd, at.name, st, 0);
+}
+
+int HostPlatform::LookHeld(const std::string& host_path, struct stat* st) {
+  const HeldFolders::At at = held_folders_.Find(host_path);
+  return ::fstatat(at.folder_fd, at.name, st, AT_SYMLINK_NOFOLLOW);
+}
+
+void HostPlatform::RememberOpened(const std::string& windows_path,
+                                  const Resolved& file) {
+  if (!IsFullPath(windows_path)) return;
+  PathMemo::Entry entry;
+  entry.windows = file.windows;
+  entry.resolved = file.host.host_path;
+  entry.listed_name = file.host.listed_name;
+  memo_.Remember(windows_path, std::move(entry));
 }
 
 Descriptor HostPlatform::OpenHeld(const std::string& host_path,

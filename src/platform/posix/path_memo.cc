@@ -43,7 +43,10 @@ timespec PathMemo::WallClock() {
   return now;
 }
 
-PathMemo::PathMemo(bool watch) : watch_(watch) {}
+PathMemo::PathMemo(bool watch)
+    : watch_(watch),
+      watches_(FolderWatches::kMostWatches, FolderWatches::Events::kNames,
+               FolderWatches::Asking::kRingFirst) {}
 
 PathMemo::Entry* PathMemo::Find(const std::string& path) {
   return const_cast<Entry*>(std::as_const(*this).Find(path));
