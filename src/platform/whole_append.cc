@@ -3,6 +3,8 @@
 
 #include <vector>
 
+#include "platform/error.h"
+
 namespace platform {
 
 bool CrossesBlocks(std::int64_t offset, const std::string& bytes) {
@@ -47,13 +49,26 @@ void AppendWhole(OpenFile& file, const std::string& bytes, Records records,
   std::string marked = bytes;
   for (std::size_t start : starts) marked[start] = '\0';
   file.Append(marked);
-  file.Sync();
-  for (std::size_t i = 0; i < starts.size(); ++i) {
-    // The first entry first: a crash between two of these writes leaves the
-    // entries before it whole and the torn ones after it, never the reverse.
-    if (i > 0) file.Sync();
-    file.Write(length + static_cast<std::int64_t>(starts[i]),
-               bytes.substr(starts[i], 1));
+  try {
+    file.Sync();
+    for (std::size_t i = 0; i < starts.size(); ++i) {
+      // The first entry first: a crash between two of these writes leaves
+      // the entries before it whole and the torn ones after it, never the
+      // reverse.
+      if (i > 0) file.Sync();
+      file.Write(length + static_cast<std::int64_t>(starts[i]),
+                 bytes.substr(starts[i], 1));
+    }
+  } catch (const Error&) {
+    // A write that failed (a full disk, an I/O error) leaves the file as it
+    // was: the marked entries go again. Should that fail too, they stay
+    // marked as torn, which no reader takes for entries.
+    try {
+      file.Truncate(length);
+    } catch (const Error&) {
+      // The first failure is the one to report.
+    }
+    throw;
   }
 }
 

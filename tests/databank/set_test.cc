@@ -134,8 +134,9 @@ TEST_F(SetTest, ARepeatedValueIsAnsweredByTheWriteCacheWithoutReading) {
 // off instead of ending it with CR LF and so making it one.
 TEST_F(SetTest, ATornAppendIsNotReadAndIsCutOffByTheNextWrite) {
   std::string whole = "Name=Anna\r\n";
-  while (whole.size() < 4096 - 20)
-    whole += "Pad=" + std::string(40, 'x') + "\r\n";
+  const std::string pad = "Pad=" + std::string(40, 'x') + "\r\n";
+  // Whole lines up to some 20 to 70 bytes before the first page boundary.
+  while (whole.size() + pad.size() < 4096 - 20) whole += pad;
   const struct {
     const char* name;
     std::string torn;
