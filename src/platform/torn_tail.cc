@@ -127,8 +127,59 @@ std::optional<TailCheck> CheckWindow(std::string_view tail, std::int64_t length,
 
 }  // namespace
 
+namespace {
+
+// The check of lines, reading back from the end in pieces of a fixed size:
+// a torn line may be long (a length kept without its bytes reads as NUL
+// bytes as far as it goes), and only its start is needed.
+TailCheck CheckLines(const ReadBytes& read, std::int64_t length) {
+  TailCheck check;
+  check.torn_from = length;
+  if (length <= 0) return check;
+  const std::string last_byte = read(length - 1, 1);
+  if (last_byte.empty()) return check;
+  const bool ended = last_byte[0] == '\n';
+  std::int64_t line_end = length;  // the end of the line looked at
+  bool last_line = true;
+  bool nul = false;
+  auto torn = [&] {
+    return nul || (last_line && !ended && length % kPageBytes == 0);
+  };
+  for (std::int64_t end = length; end > 0;) {
+    const std::int64_t count = std::min(end, kPageBytes);
+    const std::string piece = read(end - count, count);
+    if (static_cast<std::int64_t>(piece.size()) != count) break;
+    for (std::int64_t i = count - 1; i >= 0; --i) {
+      const std::int64_t at = end - count + i;
+      const char byte = piece[static_cast<std::size_t>(i)];
+      if (byte == '\0') nul = true;
+      if (byte != '\n' || at == line_end - 1) continue;
+      // The line from `at + 1` to `line_end` is whole: it decides.
+      if (!torn()) {
+        end = 0;
+        break;
+      }
+      check.torn_from = at + 1;
+      line_end = at + 1;
+      last_line = false;
+      nul = false;
+    }
+    if (end == 0) break;
+    end -= count;
+    if (end == 0 && torn()) check.torn_from = 0;
+  }
+  if (check.torn_from == length && !ended) {
+    check.open_line = true;
+    check.open_line_ends_in_cr = last_byte[0] == '\r';
+  }
+  return check;
+}
+
+}  // namespace
+
 TailCheck CheckTail(const ReadBytes& read, std::int64_t length,
                     Records records) {
+  if (records == Records::kLines) return CheckLines(read, length);
   std::int64_t count = std::min(length, kPageBytes);
   for (;;) {
     const std::string tail = read(length - count, count);
