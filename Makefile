@@ -35,6 +35,7 @@ run: build
 
 screenshot: build
 	scripts/run-demo $(BUILD) --screenshot docs/screenshot.png
+	scripts/run-demo $(BUILD) --screenshot-together docs/together-ann.png docs/together-bob.png
 
 bench: build
 	$(BUILD)/bench/store_bench $(BENCH_FLAGS)

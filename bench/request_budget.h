@@ -27,7 +27,9 @@ struct RequestBudget {
 
 inline constexpr RequestBudget kRequestBudgets[] = {
     // operation                   floor ceiling goal checked
-    {"start, demo world", 218, 278, 0, true},
+    // The start looks once for the world's list of players ("Players"),
+    // which a world of one computer lacks: a search of its folder.
+    {"start, demo world", 218, 298, 0, true},
     {"start, largest world", 226, 286, 293, false},
     {"refresh", 11, 11, 22, true},
     {"move and its redraw", 27, 79, 0, true},

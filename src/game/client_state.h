@@ -44,6 +44,9 @@ struct ClientState {
   // Whether the window redraws by itself when another program changes what
   // it shows (the locator's "Korvan follow changes").
   bool FollowChanges = true;
+  // Whether the map draws the other players of the world (the locator's
+  // "Korvan show other players").
+  bool ShowOthers = true;
 };
 
 }  // namespace game

@@ -34,8 +34,9 @@ bool FileExists(databank::Store& store, const std::string& databank) {
 
 }  // namespace
 
-MapView::MapView(databank::Store& store, const ClientState& state)
-    : store_(store), state_(state) {}
+MapView::MapView(databank::Store& store, const ClientState& state,
+                 const OtherPlayers* others)
+    : store_(store), state_(state), others_(others) {}
 
 std::string MapView::NamedDatabank(const std::string& name,
                                    const char* extension) const {
@@ -73,9 +74,28 @@ CellDrawing MapView::DrawCell(int h_value, int v_value, int i, int j,
     drawing.picture = state_.DatabankRoot + "\\" + kPlayerPicture;
     return drawing;
   }
+  if (others_ != nullptr) {
+    if (const OtherPlayer* other = others_->At(row, column)) {
+      // Drawn anew at every redraw, as the player's own cell is.
+      drawing.kind = CellDrawing::Kind::kOther;
+      drawing.tag = other->name + kPlayerTagJoin + LowerCase(land);
+      drawing.picture = state_.DatabankRoot + "\\" + kOtherPlayerPicture;
+      const CellDrawing& under = LandDrawing(land);
+      drawing.under =
+          under.kind == CellDrawing::Kind::kLand && under.problem.empty()
+              ? under.picture
+              : state_.DatabankRoot + "\\" + kBlankPicture;
+      return drawing;
+    }
+  }
   if (tag == land) return drawing;  // kKeep
+  return LandDrawing(land);
+}
+
+const CellDrawing& MapView::LandDrawing(const std::string& land) {
   auto known = lands_.find(land);
   if (known != lands_.end()) return known->second;
+  CellDrawing drawing;
   try {
     DrawLand(land, drawing);
   } catch (const platform::Error& error) {
@@ -88,8 +108,7 @@ CellDrawing MapView::DrawCell(int h_value, int v_value, int i, int j,
                       " cannot be read (" + error.what() +
                       "); its cells are left blank.";
   }
-  lands_.emplace(land, drawing);
-  return drawing;
+  return lands_.emplace(land, drawing).first->second;
 }
 
 void MapView::DrawLand(const std::string& land, CellDrawing& drawing) {

@@ -10,6 +10,7 @@
 
 #include "databank/store.h"
 #include "game/client_state.h"
+#include "game/other_players.h"
 #include "game/world_watch.h"
 
 namespace game {
@@ -23,6 +24,7 @@ struct CellDrawing {
   enum class Kind {
     kKeep,    // its tag already equals the cell text: left as it is
     kPlayer,  // the player stands here: I.bmp
+    kOther,   // another player of the world stands here: Other.bmp
     kBlank,   // empty cell text or no land databank: Blank.bmp
     kLand,    // the land type's picture
   };
@@ -34,6 +36,9 @@ struct CellDrawing {
   std::string picture_source;
   // Set when the picture cannot even be named; the cell is then drawn blank.
   std::string problem;
+  // For kOther: the cell's own picture (its land's, or Blank.bmp), on which
+  // the window draws a marker where the root has no Other.bmp.
+  std::string under;
 };
 
 // The side panel after a redraw.
@@ -49,17 +54,20 @@ struct SidePanel {
 // for that redraw, and a new redraw takes a new view.
 class MapView {
  public:
-  // Both must outlive the view.
-  MapView(databank::Store& store, const ClientState& state);
+  // All must outlive the view. `others`: the other players to draw, or
+  // nullptr to draw none.
+  MapView(databank::Store& store, const ClientState& state,
+          const OtherPlayers* others = nullptr);
 
   // The world cell under view row i, view column j for the scroll values.
   static int WorldRow(int v_value, int i) { return v_value + i; }
   static int WorldColumn(int h_value, int j) { return h_value + j + 1; }
 
   // Steps of one cell: the player test first (the position's texts compared
-  // with the decimal texts of row and column), then the tag test, then blank
-  // or land. `tag` is the image's tag now, `name_box` the name box text. A
-  // land databank that cannot be read gives a blank cell with a problem.
+  // with the decimal texts of row and column), then whether another player
+  // stands there, then the tag test, then blank or land. `tag` is the image's
+  // tag now, `name_box` the name box text. A land databank that cannot be read
+  // gives a blank cell with a problem.
   CellDrawing DrawCell(int h_value, int v_value, int i, int j,
                        const std::string& tag, const std::string& name_box);
 
@@ -86,12 +94,16 @@ class MapView {
   // Blank or land for a land type whose cell is to be drawn again; throws
   // platform::Error when its land databank cannot be read.
   void DrawLand(const std::string& land, CellDrawing& drawing);
+  // DrawLand's answer for `land`, read once per view; a land databank that
+  // cannot be read gives a blank cell with a problem.
+  const CellDrawing& LandDrawing(const std::string& land);
   std::string MovesLeft(const std::string& travel,
                         std::vector<std::string>& problems);
   std::string LandAtPlayer(std::vector<std::string>& problems);
 
   databank::Store& store_;
   const ClientState& state_;
+  const OtherPlayers* others_;
   // What DrawLand gave each land type in this redraw: a land type stands in
   // many cells, and its databank is read once for them all.
   std::map<std::string, CellDrawing> lands_;

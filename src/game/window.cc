@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPainter>
 #include <QPushButton>
 #include <QScrollBar>
 #include <algorithm>
@@ -26,6 +27,28 @@ namespace {
 void SetAutoText(QLabel* label, const std::string& text) {
   label->setText(ToQt(text));
   label->adjustSize();
+}
+
+// A cell's pixels a side.
+constexpr int kCellPixels = 32;
+
+// The marker of another player over a cell's own picture: a silver ring
+// with a dark edge and a dot, seen on every land of the demo.
+QPixmap MarkedPicture(const QPixmap& base) {
+  QPixmap marked = base.copy();
+  QPainter painter(&marked);
+  painter.setRenderHint(QPainter::Antialiasing);
+  const QPointF centre(marked.width() / 2.0, marked.height() / 2.0);
+  const double radius = std::min(marked.width(), marked.height()) * 0.34;
+  painter.setBrush(Qt::NoBrush);
+  painter.setPen(QPen(QColor(0x1a, 0x23, 0x30), 5));
+  painter.drawEllipse(centre, radius, radius);
+  painter.setPen(QPen(QColor(0xe8, 0xee, 0xf5), 3));
+  painter.drawEllipse(centre, radius, radius);
+  painter.setPen(QPen(QColor(0x1a, 0x23, 0x30), 1));
+  painter.setBrush(QColor(0x3a, 0x70, 0xd0));
+  painter.drawEllipse(centre, radius * 0.4, radius * 0.4);
+  return marked;
 }
 
 }  // namespace
@@ -104,6 +127,7 @@ void Window::LoadWorld() {
   VScroll_->setRange(0, std::max(0, size.height - kViewRows));
   name_box_ = loader.NameBoxText();
   yName_->setText(ToQt(name_box_));
+  others_due_ = state_.ShowOthers;
   if (state_.FollowChanges) StartFollowing();
   xMapScroll();
 }
@@ -134,10 +158,11 @@ void Window::xMapScroll() {
 void Window::DrawMap() {
   TakeChangesBeforeRedraw();
   ++redraws_;
+  ReadOthersWhenDue();
   Loading_->SetMin(0);
   Loading_->SetMax(10);
   Loading_->show();
-  MapView view(store_, state_);
+  MapView view(store_, state_, state_.ShowOthers ? &others_ : nullptr);
   std::vector<std::string> problems;
   for (int i = 0; i < kViewRows; ++i) {
     for (int j = 0; j < kViewColumns; ++j) {
@@ -158,9 +183,25 @@ void Window::DrawMap() {
   TellOnce(problems);
 }
 
+void Window::ReadOthersWhenDue() {
+  if (!state_.ShowOthers) return;
+  const auto now = std::chrono::steady_clock::now();
+  const bool pulse_passed =
+      !following() && now - others_read_at_ >= PulseInterval();
+  if (!others_due_ && !pulse_passed) return;
+  // Within the redraw's view: the player databanks are read once each.
+  others_.Read(store_, state_);
+  others_due_ = false;
+  others_read_at_ = now;
+}
+
 void Window::Render(int k, const CellDrawing& drawing,
                     std::vector<std::string>& problems) {
   if (drawing.kind == CellDrawing::Kind::kKeep) return;
+  if (drawing.kind == CellDrawing::Kind::kOther) {
+    RenderOther(k, drawing, problems);
+    return;
+  }
   pictures_wanted_[k] = drawing.picture;
   if (!drawing.problem.empty()) problems.push_back(drawing.problem);
   if (drawing.kind == CellDrawing::Kind::kBlank) {
@@ -208,6 +249,41 @@ void Window::ShowBlank(int k, std::vector<std::string>& problems) {
     world_icons_[k]->clear();
     problems.push_back(error.what() + std::string("; such cells stay empty."));
   }
+}
+
+void Window::RenderOther(int k, const CellDrawing& drawing,
+                         std::vector<std::string>& problems) {
+  pictures_wanted_[k] = drawing.picture;
+  tags_[k] = drawing.tag;
+  try {
+    QPixmap picture = pictures_.Load(drawing.picture);
+    world_icons_[k]->setPixmap(picture);
+    world_icons_[k]->resize(picture.size());
+    return;
+  } catch (const platform::Error& error) {
+    // A root without Other.bmp is no problem: the marker stands in for it.
+    const platform::FileStatus* looked = pictures_.Looked(drawing.picture);
+    if (looked == nullptr || looked->exists) {
+      problems.push_back(error.what() +
+                         std::string("; a marker shows the other players."));
+    }
+  }
+  QPixmap base;
+  for (const std::string& path :
+       {drawing.under, state_.DatabankRoot + "\\" + kBlankPicture}) {
+    try {
+      base = pictures_.Load(path);
+      break;
+    } catch (const platform::Error&) {
+      // The next, or a bare cell.
+    }
+  }
+  if (base.isNull()) {
+    base = QPixmap(kCellPixels, kCellPixels);
+    base.fill(Qt::black);
+  }
+  world_icons_[k]->setPixmap(MarkedPicture(base));
+  world_icons_[k]->resize(base.size());
 }
 
 void Window::ShowSidePanel(const SidePanel& panel) {

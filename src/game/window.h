@@ -19,6 +19,7 @@
 #include "game/client_state.h"
 #include "game/map_view.h"
 #include "game/moves.h"
+#include "game/other_players.h"
 #include "game/picture_cache.h"
 #include "game/startup_hooks.h"
 #include "game/world_watch.h"
@@ -80,6 +81,8 @@ class Window final : public QWidget {
   bool looking_once_a_pulse() const { return watch_ && watch_->looks(); }
 
   const ClientState& state() const { return state_; }
+  // The other players of the world as the map last drew them.
+  const OtherPlayers& others() const { return others_; }
   // The tag of WorldIcon element k: what the image shows now.
   const std::string& Tag(int k) const { return tags_.at(k); }
   QLabel* WorldIcon(int k) const { return world_icons_.at(k); }
@@ -127,6 +130,14 @@ class Window final : public QWidget {
               std::vector<std::string>& problems);
   // Shows the blank picture in image k, or nothing when it cannot be loaded.
   void ShowBlank(int k, std::vector<std::string>& problems);
+  // Another player in image k: Other.bmp, else a marker drawn over the
+  // cell's own picture.
+  void RenderOther(int k, const CellDrawing& drawing,
+                   std::vector<std::string>& problems);
+  // Reads the other players of the world, when the map draws them and they
+  // are due: at the start, when their files changed, and, while the window
+  // does not follow changes, at a redraw a pulse after the last reading.
+  void ReadOthersWhenDue();
   void ShowSidePanel(const SidePanel& panel);
   void DoMove(Move move, const char* action);
 
@@ -173,6 +184,9 @@ class Window final : public QWidget {
   std::array<std::string, kViewCells> pictures_wanted_;
   std::string travel_shown_;
   int redraws_ = 0;
+  OtherPlayers others_;
+  bool others_due_ = false;
+  std::chrono::steady_clock::time_point others_read_at_;
 
   // Following changes: null while the window does not follow.
   std::unique_ptr<WorldWatch> watch_;

@@ -59,6 +59,7 @@ void Window::WatchShown() {
   for (const std::string& picture : pictures_wanted_) {
     if (!picture.empty()) shown.pictures.push_back(picture);
   }
+  if (state_.ShowOthers) shown.players = others_.files();
   std::sort(shown.pictures.begin(), shown.pictures.end());
   shown.pictures.erase(
       std::unique(shown.pictures.begin(), shown.pictures.end()),
@@ -66,7 +67,8 @@ void Window::WatchShown() {
   // Within the redraw's view: what it saw costs no further status call.
   watch_->Watch(shown, [this](const std::string& path) {
     const platform::FileStatus* status = store_.SeenInView(path);
-    return status != nullptr ? status : pictures_.Looked(path);
+    if (status == nullptr) status = pictures_.Looked(path);
+    return status != nullptr ? status : others_.SeenList(path);
   });
   // Once set, the descriptor stays the same for the life of the watch; the
   // event loop waits on it, so an idle window makes no calls of its own.
@@ -84,6 +86,9 @@ void Window::TakeChangesBeforeRedraw() {
   // redraw's own view of them is the next look's baseline (WatchShown).
   pending_ |= watch_->TakeHeard();
   pending_.panel = false;  // this redraw reads the panel's databanks
+  // ... and the other players, when they changed.
+  if (pending_.players) others_due_ = true;
+  pending_.players = false;
   if (!pending_.any()) {
     settle_->stop();
     owed_ = false;
@@ -123,6 +128,8 @@ void Window::Follow() {
   // An image whose tag equals its land type is left alone by a redraw; a
   // land type's picture has changed, so every image is drawn again.
   if (changes.lands) tags_.fill(std::string());
+  // The other players are read again within the redraw's view.
+  if (changes.players) others_due_ = true;
   xMapScroll();
 }
 

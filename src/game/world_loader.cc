@@ -25,6 +25,9 @@ void WorldLoader::LocateDatabanks() {
   state_.FollowChanges =
       text::TrimUpper(store_.Query(databank::kLocator, kFollowChangesKey)) !=
       kFollowChangesOff;
+  state_.ShowOthers =
+      text::TrimUpper(store_.Query(databank::kLocator, kShowOthersKey)) !=
+      kShowOthersOff;
   state_.PlayerDatabank =
       store_.Query(state_.DatabankRoot + "\\" + kPeopleDatabank, kPlayerKey);
   state_.WorldDatabank = store_.Query(state_.PlayerDatabank, kWorldKey);

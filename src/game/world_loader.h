@@ -21,8 +21,9 @@ class WorldLoader {
   // Both must outlive the loader.
   WorldLoader(databank::Store& store, ClientState& state);
 
-  // DatabankRoot and FollowChanges from the locator, PlayerDatabank from
-  // "People", WorldDatabank from the player databank. Absent values stay "".
+  // DatabankRoot, FollowChanges and ShowOthers from the locator, PlayerDatabank
+  // from "People", WorldDatabank from the player databank. Absent values stay
+  // "".
   void LocateDatabanks();
 
   // Why the player databank cannot be used, in words for the player (which

@@ -28,6 +28,9 @@ void WorldWatch::Watch(const ShownFiles& shown, const Seen& seen) {
   for (const std::string& picture : shown.pictures) {
     Add(picture, {.lands = true});
   }
+  for (const std::string& player : shown.players) {
+    Add(databank(player), {.players = true});
+  }
   std::vector<std::string> paths;
   paths.reserve(kinds_.size());
   for (const auto& [path, kind] : kinds_) paths.push_back(path);
@@ -45,7 +48,8 @@ void WorldWatch::Watch(const ShownFiles& shown, const Seen& seen) {
   for (const std::string& path : files_->unheard()) {
     auto before = looked_.find(path);
     const auto kind = kinds_.find(path);
-    const bool read_whole = kind != kinds_.end() && kind->second.panel &&
+    const bool read_whole = kind != kinds_.end() &&
+                            (kind->second.panel || kind->second.players) &&
                             !kind->second.world && !kind->second.lands;
     const platform::FileStatus* status =
         before == looked_.end() || read_whole ? seen(path) : nullptr;

@@ -34,18 +34,22 @@ struct ShownFiles {
   std::string travel;  // empty: no means of travel to watch
   std::vector<std::string> lands;
   std::vector<std::string> pictures;
+  // The world's list of players and the other players' databanks.
+  std::vector<std::string> players;
 };
 
 // What the changes ask of the window.
 struct ShownChanges {
-  bool panel = false;  // the player's or the travel databank: a redraw
-  bool world = false;  // the world databank: the land grid is read again
-  bool lands = false;  // a land databank or a picture: cells drawn again
-  bool any() const { return panel || world || lands; }
+  bool panel = false;    // the player's or the travel databank: a redraw
+  bool world = false;    // the world databank: the land grid is read again
+  bool lands = false;    // a land databank or a picture: cells drawn again
+  bool players = false;  // the players: read again, then a redraw
+  bool any() const { return panel || world || lands || players; }
   ShownChanges& operator|=(const ShownChanges& other) {
     panel |= other.panel;
     world |= other.world;
     lands |= other.lands;
+    players |= other.players;
     return *this;
   }
 };
@@ -65,8 +69,9 @@ class WorldWatch {
   // watch is set again unless the files are the same and none of them is
   // heard. For files whose changes
   // are not heard, what the next Look compares with: for the panel's
-  // databanks, which every redraw reads whole, and for files not watched
-  // before, the version the redraw saw; for the others the last look's.
+  // databanks, which every redraw reads whole, the players' files when they
+  // were read, and files not watched before, the version the redraw saw;
+  // for the others the last look's.
   // A file the redraw did not see gets its first look at the next Look.
   void Watch(const ShownFiles& shown, const Seen& seen);
   // Readable when a change may have been heard; -1 when none can be.
