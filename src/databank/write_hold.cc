@@ -36,13 +36,10 @@ Store::WriteHold::WriteHold(Store& store, const std::string& path, bool create)
   std::unique_ptr<platform::OpenFile> file =
       store_.OpenLocked(path, platform::LockMode::kExclusive, create);
   if (file == nullptr) return;
-  // A staging file left by a writer that died is of no use to anyone; with
-  // the lock held, no live writer of this databank can be using it.
-  try {
-    store_.platform_.DeleteBeside(*file, StagingName(*file));
-  } catch (const platform::Error&) {
-    // Left for a later writer; it harms nothing.
-  }
+  // A staging file left by a writer that died is not looked for here: it
+  // harms nothing, and the next rewrite of the databank replaces it before
+  // it makes its own (on a network disk the look is a round trip for every
+  // name of the path, at every write).
   store_.held_.push_back({path, std::move(file), 1});
   holding_ = true;
 }

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "test_machine.h"
@@ -232,4 +233,29 @@ TEST_F(FilesTest, MoveAcrossFileSystemsCopiesThenDeletes) {
   EXPECT_FALSE(platform().Stat(target).exists);
 }
 
+// The holder of the write lock looks at its file once between its own reads
+// and changes, but a nested writer of the same process changes the file
+// too: the holder then looks again, and its append lands after the nested
+// one's instead of over it.
+TEST_F(FilesTest, AWriteHoldersStatusFollowsEveryChangeOfThisProcess) {
+  MakeFolder("C:\\K");
+  WriteFile("C:\\K\\Town.dbk", "Gold=10\r\n");
+  std::unique_ptr<platform::OpenFile> holder = platform().OpenLocked(
+      "C:\\K\\Town.dbk", platform::LockMode::kExclusive, false);
+  ASSERT_NE(holder, nullptr);
+  EXPECT_EQ(holder->Status().length, 9);
+  {
+    std::unique_ptr<platform::OpenFile> nested = platform().OpenLocked(
+        "C:\\K\\Town.dbk", platform::LockMode::kExclusive, false);
+    ASSERT_NE(nested, nullptr);
+    nested->Append("Food=1\r\n");
+  }
+  EXPECT_EQ(holder->Status().length, 17);
+  holder->Append("Wood=2\r\n");
+  EXPECT_EQ(holder->Status().length, 25);
+  holder->Write(0, "Iron");
+  EXPECT_EQ(holder->Status().length, 25);
+  holder.reset();
+  EXPECT_EQ(ReadFile("C:\\K\\Town.dbk"), "Iron=10\r\nFood=1\r\nWood=2\r\n");
+}
 }  // namespace

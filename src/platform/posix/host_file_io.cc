@@ -267,10 +267,12 @@ std::string FinalTarget(const std::string& host_path,
                   ", which does not exist");
 }
 
-bool StillAtPath(const struct stat& opened, const std::string& host_path) {
-  struct stat current;
-  return ::stat(host_path.c_str(), &current) == 0 &&
-         opened.st_dev == current.st_dev && opened.st_ino == current.st_ino;
+bool StillAtPath(const struct stat& opened, const std::string& host_path,
+                 struct stat* current) {
+  struct stat now;
+  if (current == nullptr) current = &now;
+  return ::stat(host_path.c_str(), current) == 0 &&
+         opened.st_dev == current->st_dev && opened.st_ino == current->st_ino;
 }
 
 }  // namespace platform

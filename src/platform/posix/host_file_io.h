@@ -132,8 +132,11 @@ std::string FinalTarget(const std::string& host_path,
 
 // Whether the file opened with status `opened` is still the one at
 // `host_path`. An open file keeps its device and number, so the status taken
-// at the open answers for it: only the path is looked at again.
-bool StillAtPath(const struct stat& opened, const std::string& host_path);
+// at the open answers for it: only the path is looked at again. `current`,
+// when given, receives the status the look found (the open file's own when
+// the answer is yes).
+bool StillAtPath(const struct stat& opened, const std::string& host_path,
+                 struct stat* current = nullptr);
 
 }  // namespace platform
 

@@ -54,10 +54,11 @@ std::unique_ptr<LockFile> HostPlatform::TakeLockFile(
   std::string real = (folder.real_folder == "/" ? "" : folder.real_folder) +
                      "/" + HostName(host_path);
   struct stat st;
-  // The memo's look at the path, made a moment ago, tells as well: on a
+  // The memo's look at the path, made a moment ago, tells as well (the
+  // path's last name is the same entry of the same folder as `real`): on a
   // network disk each look is a round trip.
   const bool known = resolved != nullptr && resolved->link_status &&
-                     resolved->host.host_path == real;
+                     resolved->host.host_path == host_path;
   if (known) st = *resolved->link_status;
   if ((known || ::lstat(real.c_str(), &st) == 0) && S_ISLNK(st.st_mode)) {
     if (char* target = ::realpath(real.c_str(), nullptr)) {

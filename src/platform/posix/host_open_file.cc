@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <optional>
 #include <stdexcept>
 
 #include "platform/busy_retry.h"
@@ -18,6 +20,12 @@ namespace platform {
 namespace {
 
 constexpr std::int64_t kCopyChunk = 1 << 20;
+
+// Changes made through any open file of this process. A status an open file
+// keeps is stale once another open file of this process changed the file
+// (a nested writer of the same file holds no lock of its own), so it is kept
+// only while this count stands still.
+std::atomic<std::uint64_t> process_changes{0};
 
 // An open file of the host. It holds its lock (when it took one) until it is
 // destroyed, and unregisters it then.
@@ -33,9 +41,9 @@ class HostOpenFile final : public OpenFile {
         windows_(std::move(windows)),
         locks_(locks),
         locked_(st),
-        mode_(mode),
-        opened_(opened) {
+        mode_(mode) {
     if (locks_ != nullptr) locks_->Add(locked_, mode_);
+    if (opened) Keep(st);
   }
   ~HostOpenFile() override {
     if (locks_ != nullptr) locks_->Remove(locked_, mode_);
@@ -45,16 +53,22 @@ class HostOpenFile final : public OpenFile {
   std::string name() const override { return HostName(host_path_); }
 
   FileStatus Status() override {
-    // On a network disk each status call is a round trip; a reader asks for
-    // the status of what it opened right after the open.
-    if (opened_) {
-      opened_ = false;
-      return StatusOf(locked_);
+    // On a network disk each status call is a round trip. A reader asks for
+    // the status of what it opened right after the open. The holder of the
+    // write lock asks before and after each of its writes, often several
+    // times with nothing read or written between: those looks are one, since
+    // a change by a program that ignores locks could as well come right
+    // after it. Its own changes and reads end what a look answers for.
+    if (kept_ && kept_at_ == process_changes.load()) {
+      const struct stat st = *kept_;
+      if (!WriteHolder()) kept_.reset();
+      return StatusOf(st);
     }
     struct stat st;
     if (::fstat(fd_.get(), &st) != 0) {
       throw ErrnoError("cannot read the status of", windows_, errno);
     }
+    if (WriteHolder()) Keep(st);
     return StatusOf(st);
   }
 
@@ -62,6 +76,9 @@ class HostOpenFile final : public OpenFile {
     if (offset < 0 || count < 0) {
       throw Error("cannot read", windows_, "negative position or count");
     }
+    // A holder that read the file and then looks at it must see a change a
+    // program that ignores locks made meanwhile.
+    if (WriteHolder()) kept_.reset();
     return ReadFully(fd_.get(), offset, count, windows_);
   }
 
@@ -69,15 +86,16 @@ class HostOpenFile final : public OpenFile {
     if (offset < 0) {
       throw Error("cannot write", windows_, "negative position or count");
     }
-    opened_ = false;
     CheckLockFile();
+    Changed();
     WriteFully(fd_.get(), bytes, offset, true, windows_);
   }
 
   void Append(const std::string& bytes) override {
-    opened_ = false;
     CheckLockFile();
-    AppendOrCutBack(fd_.get(), bytes, Status().length, windows_);
+    const std::int64_t length = Status().length;
+    Changed();
+    AppendOrCutBack(fd_.get(), bytes, length, windows_);
   }
 
   void Truncate(std::int64_t length) override {
@@ -92,7 +110,7 @@ class HostOpenFile final : public OpenFile {
   }
 
   void SetModified(std::int64_t modified_ns) override {
-    opened_ = false;
+    Changed();
     timespec times[2];
     times[0].tv_sec = 0;
     times[0].tv_nsec = UTIME_OMIT;
@@ -124,8 +142,15 @@ class HostOpenFile final : public OpenFile {
   const std::string& host_path() const { return host_path_; }
   // After a rename this open file stands at another path.
   void Moved(std::string host_path, std::string windows) {
+    Changed();  // a rename sets the file's change time
     host_path_ = std::move(host_path);
     windows_ = std::move(windows);
+  }
+  // The file's status changes (a write, a second name, a rename): the next
+  // Status() asks the file system.
+  void Changed() {
+    kept_.reset();
+    ++process_changes;
   }
   // The lock file taken for this file's write, removed once the file is
   // closed (so that its last writes reach the server first).
@@ -148,10 +173,23 @@ class HostOpenFile final : public OpenFile {
   Descriptor fd_;
   std::string host_path_;
   std::string windows_;
+  // Whether this open file holds this process's write lock on the file.
+  bool WriteHolder() const {
+    return mode_ == LockMode::kExclusive && locks_ != nullptr;
+  }
+  void Keep(const struct stat& st) {
+    kept_ = st;
+    kept_at_ = process_changes.load();
+  }
+
   HeldLocks* locks_;  // nullptr when another open file holds the lock
   struct stat locked_;
   LockMode mode_;
-  bool opened_;  // locked_ still tells the file's status
+  // The file's status while no change was made since: for a reader until
+  // its first Status(), for the write holder until it reads or changes the
+  // file.
+  std::optional<struct stat> kept_;
+  std::uint64_t kept_at_ = 0;
 };
 
 HostOpenFile& Host(OpenFile& file) {
@@ -274,12 +312,15 @@ std::unique_ptr<OpenFile> HostPlatform::OpenLocked(const std::string& path,
     // A reader reads the file it opened: a rename that put another version
     // at the path while it waited for the lock came after its look began, so
     // that version shows at the next look. A writer must write the file that
-    // stands at the path: another one is found afresh.
-    if (mode == LockMode::kShared || attempt == kAttempts ||
-        StillAtPath(st, file.host.host_path)) {
+    // stands at the path: another one is found afresh. The look at the path,
+    // made under the lock, gives the writer the file's status as well.
+    struct stat locked = st;
+    const bool looked = mode == LockMode::kExclusive && attempt < kAttempts;
+    if (!looked || StillAtPath(st, file.host.host_path, &locked)) {
       if (tentative) RememberOpened(path, file);
       auto opened = std::make_unique<HostOpenFile>(
-          std::move(fd), target, file.windows, &held_locks_, st, mode, at_once);
+          std::move(fd), target, file.windows, &held_locks_, locked, mode,
+          at_once || looked);
       opened->HoldLockFile(std::move(lock_file));
       return opened;
     }
@@ -348,6 +389,7 @@ void HostPlatform::Replace(OpenFile& target, OpenFile& replacement) {
     throw BusyOrErrnoError("cannot replace " + old_file.path() + " by",
                            new_file.path(), error);
   }
+  old_file.Changed();  // its last name is gone
   new_file.Moved(old_file.host_path(), old_file.path());
   // The lock file guards the path, which the new file now holds.
   new_file.HoldLockFile(old_file.ReleaseLockFile());
@@ -368,7 +410,10 @@ std::unique_ptr<OpenFile> HostPlatform::LinkOrCopy(OpenFile& file,
   if (result != 0 && errno == ENOENT) {  // no /proc: the path is ours too
     result = ::link(host.host_path().c_str(), to_host.c_str());
   }
-  if (result == 0) return nullptr;
+  if (result == 0) {
+    host.Changed();  // a second name sets the file's change time
+    return nullptr;
+  }
   const int error = errno;
   if (error == EEXIST || IsMissing(error) || error == EACCES ||
       error == EROFS || error == ENOSPC || error == EDQUOT) {
