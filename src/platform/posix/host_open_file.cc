@@ -102,8 +102,8 @@ class HostOpenFile final : public OpenFile {
     if (length < 0) {
       throw Error("cannot write", windows_, "negative position or count");
     }
-    opened_ = false;
     CheckLockFile();
+    Changed();
     while (::ftruncate(fd_.get(), length) != 0) {
       if (errno != EINTR) throw ErrnoError("cannot write", windows_, errno);
     }
