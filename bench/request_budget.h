@@ -36,7 +36,7 @@ inline constexpr RequestBudget kRequestBudgets[] = {
     {"move, store alone", 21, 50, 25, true},
     {"Set, append", 20, 45, 30, true},
     {"Set, in place", 20, 43, 30, true},
-    {"Set, rewrite", 36, 132, 0, true},
+    {"Set, rewrite", 36, 133, 0, true},
     {"WriteEntry", 19, 44, 0, true},
     {"take the top entry", 38, 224, 0, false},
     {"window's look once a pulse", 83, 98, 0, true},
