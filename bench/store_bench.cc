@@ -231,6 +231,24 @@ void BM_SetInscribe(benchmark::State& state) {
 }
 BENCHMARK(BM_SetInscribe);
 
+// Set of a value of the same length whose changed bytes cross a boundary of
+// the disk's 512-byte sectors (511Key's "Hills" takes the bytes 7167 to
+// 7171): one write there could be kept in part by a power cut, so it goes
+// the standard method's way. The databank is put back before each Set.
+void BM_SetInscribeAcrossSector(benchmark::State& state) {
+  const std::string bank = "C:\\Bench\\AcrossSector";
+  const std::string start = StoreMachine::Lines("Key", 1000);
+  auto store = FreshStore();
+  for (auto _ : state) {
+    state.PauseTiming();
+    machine->platform().WriteAll(bank, start);
+    state.ResumeTiming();
+    std::string value = "Water";
+    store->Set(bank, "511Key", value);
+  }
+}
+BENCHMARK(BM_SetInscribeAcrossSector);
+
 // Set by the standard method: a longer value rewrites the 1 000-line
 // databank through its swap file.
 void BM_SetRewrite(benchmark::State& state) {
@@ -359,6 +377,7 @@ int main(int argc, char** argv) {
       {"BM_SetAppend", "BM_SetAppendFloor"},
       {"BM_SetInscribe", "BM_SetInscribeFloor"},
       {"BM_SetRewrite", "BM_SetRewriteFloor"},
+      {"BM_SetInscribeAcrossSector", "BM_SetRewriteFloor"},
   });
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();

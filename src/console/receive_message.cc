@@ -35,7 +35,14 @@ std::string Console::ReceiveMessage(const std::string& app_name,
   const std::string key = app_name + " " + kind;
 
   std::string path;
-  PassOver([&] { path = store_.Query(databank::kLocator, key); });
+  bool read = false;
+  PassOver([&] {
+    path = store_.Query(databank::kLocator, key);
+    read = true;
+  });
+  // A locator that could not be read says nothing about the key: the path
+  // it may hold is never written over by the default.
+  if (!read) return "";
   if (path.empty()) {
     // The first call records where the file lies; the next one reads it.
     PassOver([&] {

@@ -1,6 +1,8 @@
 // Creating and deleting databanks, and finding a free numbered name.
 #include <cerrno>
 #include <ctime>
+#include <utility>
+#include <vector>
 
 #include "databank/record_lines.h"
 #include "databank/records.h"
@@ -69,19 +71,23 @@ void Records::CreateDatabank(const std::string& databank) {
     return;
   }
 
+  // What the header lacks goes in as one write, so that no crash leaves a
+  // part of it.
+  std::vector<std::pair<std::string, std::string>> missing;
   if (store_.Query(databank, kCreatedKey).empty()) {
-    std::string created =
-        LocalCreationStamp(platform.Stat(path).modified_seconds);
-    store_.Set(databank, kCreatedKey, created);
+    missing.emplace_back(
+        kCreatedKey, LocalCreationStamp(platform.Stat(path).modified_seconds));
   }
   const std::string flag = store_.Query(databank, kFlagKey);
-  if (flag != kExists) {
-    // Set takes a value that differs only in case as already recorded, so
-    // a flag such as "exists!" is removed before the right one is written.
-    if (text::UpperCase(flag) == kExists)
-      store_.RemoveEntry(databank, kFlagKey);
-    std::string exists = kExists;
-    store_.Set(databank, kFlagKey, exists);
+  // Set takes a value that differs only in case as already recorded, so a
+  // flag such as "exists!" is written anew by a rewrite.
+  const bool case_only = flag != kExists && text::UpperCase(flag) == kExists;
+  if (flag != kExists) missing.emplace_back(kFlagKey, kExists);
+  if (missing.size() == 1 && !case_only) {
+    std::string value = missing.front().second;
+    store_.Set(databank, missing.front().first, value);
+  } else if (!missing.empty()) {
+    store_.SetTogether(databank, missing);
   }
 }
 

@@ -103,4 +103,9 @@ std::int64_t DatabankLines::CountedLines() {
   return lines > 0 && last_empty ? lines - 1 : lines;
 }
 
+platform::TailCheck DatabankLines::Tail() {
+  if (copy_ != nullptr) return copy_->tail();
+  return platform::CheckTail(file_, status_.length, platform::Records::kLines);
+}
+
 }  // namespace databank

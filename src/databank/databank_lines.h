@@ -51,6 +51,9 @@ class DatabankLines {
       std::int64_t number);
   // The number of lines, a last empty line left out.
   std::int64_t CountedLines();
+  // The check of the file's tail (platform/torn_tail.h): the lines above
+  // leave a torn tail out; a writer cuts it off before it writes.
+  platform::TailCheck Tail();
   // The whole value of an entry line, trimmed. A line that the scan gave
   // only in part is read again from the file.
   std::string Value(const ScannedLine& line);

@@ -1,6 +1,7 @@
 // The databank log, "Database_IO.log" in the program's directory.
 #include "databank/store.h"
 #include "logs/log_file.h"
+#include "platform/whole_append.h"
 
 namespace databank {
 
@@ -22,7 +23,9 @@ void Store::StartDatabankLog(bool keep_previous) {
 
 void Store::WriteDatabankLog(const std::string& text) {
   platform::FileNumber file(platform_.file_numbers());
-  platform_.Append(DatabankLogPath(), logs::LogLine(platform_.Now(), text));
+  platform::AppendToFile(platform_, DatabankLogPath(),
+                         logs::LogLine(platform_.Now(), text),
+                         platform::Records::kLines);
 }
 
 }  // namespace databank

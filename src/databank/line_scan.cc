@@ -146,23 +146,38 @@ void LineSplitter::Finish() {
   Deliver(line_);
 }
 
-void ScanLines(platform::OpenFile& file, const LineVisitor& visit) {
+platform::TailCheck ScanLines(platform::OpenFile& file,
+                              const LineVisitor& visit) {
   // The lines of the file as it stands when the scan begins.
-  ScanLines(file, file.Status().length, visit);
+  return ScanLines(file, file.Status().length, visit);
 }
 
-void ScanLines(platform::OpenFile& file, std::int64_t size,
-               const LineVisitor& visit) {
+platform::TailCheck ScanLines(platform::OpenFile& file, std::int64_t size,
+                              const LineVisitor& visit) {
   LineSplitter splitter(visit);
-  const std::int64_t chunk = kChunk;
-  for (std::int64_t offset = 0; offset < size;) {
-    std::string bytes =
-        file.Read(offset, std::min<std::int64_t>(chunk, size - offset));
+  if (size <= 0) return platform::TailCheck{};
+  // The first chunk holds the whole of most files, and so their tail too.
+  std::string bytes = file.Read(0, std::min<std::int64_t>(kChunk, size));
+  const platform::TailCheck tail =
+      static_cast<std::int64_t>(bytes.size()) >= size
+          ? platform::CheckTail(std::string_view(bytes).substr(0, size),
+                                platform::Records::kLines)
+          : platform::CheckTail(file, size, platform::Records::kLines);
+  const std::int64_t end = tail.torn_from;
+  for (std::int64_t offset = 0; offset < end;) {
+    if (offset > 0) {
+      bytes = file.Read(offset, std::min<std::int64_t>(kChunk, end - offset));
+    }
     if (bytes.empty()) break;
-    offset += static_cast<std::int64_t>(bytes.size());
-    if (!splitter.Feed(bytes)) return;
+    std::string_view piece(bytes);
+    piece = piece.substr(
+        0, static_cast<std::size_t>(std::min<std::int64_t>(
+               static_cast<std::int64_t>(piece.size()), end - offset)));
+    offset += static_cast<std::int64_t>(piece.size());
+    if (!splitter.Feed(piece)) return tail;
   }
   splitter.Finish();
+  return tail;
 }
 
 bool KeptByRewrite(const ScannedLine& line) {

@@ -6,9 +6,11 @@
 // and a missing final line end all read as line ends, a CR anywhere else is
 // part of the text, and every line's `begin` is the byte position at which it
 // really starts, whatever ended the line before it. NUL and bytes 0x80-0xFF
-// are text like any other byte. A line longer than kMaxLineText comes with
-// only its first kMaxLineText bytes as text; its length, the place of its
-// first "=" and its blank flags always describe the whole line.
+// are text like any other byte, but a scan of a file leaves out the torn
+// tail a writer who died left at its end (platform/torn_tail.h). A line longer
+// than kMaxLineText comes with only its first kMaxLineText bytes as text; its
+// length, the place of its first "=" and its blank flags always describe the
+// whole line.
 #ifndef KORVAN_DATABANK_LINE_SCAN_H_
 #define KORVAN_DATABANK_LINE_SCAN_H_
 
@@ -18,6 +20,7 @@
 #include <string_view>
 
 #include "platform/open_file.h"
+#include "platform/torn_tail.h"
 
 namespace databank {
 
@@ -78,11 +81,14 @@ class LineSplitter {
   std::string buffer_;
 };
 
-// Feeds the whole file through a splitter, in chunks of the open file.
-void ScanLines(platform::OpenFile& file, const LineVisitor& visit);
+// Feeds the whole file through a splitter, in chunks of the open file. A
+// torn tail that a writer who died left (platform/torn_tail.h) is left out;
+// the check of the tail is given back.
+platform::TailCheck ScanLines(platform::OpenFile& file,
+                              const LineVisitor& visit);
 // The same for the first `size` bytes: those of a status the caller took.
-void ScanLines(platform::OpenFile& file, std::int64_t size,
-               const LineVisitor& visit);
+platform::TailCheck ScanLines(platform::OpenFile& file, std::int64_t size,
+                              const LineVisitor& visit);
 
 // Whether a rewrite keeps the line: it drops blank lines, lines without a
 // key and entries without a value (by their value: "a=b=" has the value

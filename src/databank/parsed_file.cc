@@ -61,11 +61,11 @@ std::shared_ptr<const ParsedFile> ParsedFile::Read(
   copy->entries_.reserve(static_cast<std::size_t>(size / 16));
   bool fits = true;
   // The copy answers for the version `identity` names: its bytes, no more.
-  ScanLines(file, std::max<std::int64_t>(identity.size, 0),
-            [&](const ScannedLine& line) {
-              fits = copy->Add(line, max_bytes);
-              return fits;
-            });
+  copy->tail_ = ScanLines(file, std::max<std::int64_t>(identity.size, 0),
+                          [&](const ScannedLine& line) {
+                            fits = copy->Add(line, max_bytes);
+                            return fits;
+                          });
   if (!fits) return nullptr;
   copy->BuildIndex();
   return copy;
@@ -75,9 +75,11 @@ std::shared_ptr<const ParsedFile> ParsedFile::FromBytes(
     std::string_view bytes, const platform::FileIdentity& identity) {
   auto copy = std::make_shared<ParsedFile>();
   copy->identity_ = identity;
+  copy->tail_ = platform::CheckTail(bytes, platform::Records::kLines);
   LineSplitter splitter(
       [&](const ScannedLine& line) { return copy->Add(line, INT64_MAX); });
-  splitter.Feed(bytes);
+  splitter.Feed(
+      bytes.substr(0, static_cast<std::size_t>(copy->tail_.torn_from)));
   splitter.Finish();
   copy->BuildIndex();
   return copy;
@@ -211,6 +213,7 @@ std::shared_ptr<const ParsedFile> ParsedFile::Inscribed(
   copy->buffer_.replace(line->text + from, bytes.size(), bytes);
   copy->entries_ = entries_;
   copy->index_ = index_;
+  copy->tail_ = tail_;
   copy->line_count_ = line_count_;
   copy->last_line_empty_ = last_line_empty_;
   return copy;

@@ -63,6 +63,9 @@ class ParsedFile {
   }
   // The line in the form a scan gives it.
   ScannedLine AsScanned(const CopiedLine& line) const;
+  // The check of the file's tail: where a torn tail begins, and whether the
+  // last line lacks its line end.
+  const platform::TailCheck& tail() const { return tail_; }
   // All lines of the file, and whether the last one is empty.
   std::int64_t line_count() const { return line_count_; }
   bool last_line_empty() const { return last_line_empty_; }
@@ -92,6 +95,7 @@ class ParsedFile {
     std::uint32_t entry = 0;
   };
   std::vector<IndexSlot> index_;
+  platform::TailCheck tail_;
   std::int64_t line_count_ = 0;
   bool last_line_empty_ = false;
   // The line after the one found last. Readers such as the world load ask

@@ -38,6 +38,13 @@ class StagingWriter {
     pending_ = "\r\n";
   }
 
+  // Text in place of a line: the line end follows.
+  void AddText(std::string_view text) {
+    pending_.append(text);
+    pending_ += "\r\n";
+    if (pending_.size() >= kWriteChunk) Flush();
+  }
+
   void Add(const std::string& bytes) { pending_ += bytes; }
 
   void Flush() {
@@ -58,6 +65,17 @@ Store::RewriteNumbers Store::RewriteDatabank(const std::string& databank,
                                              const std::string& path,
                                              const KeepLine& keep,
                                              const std::string& tail) {
+  return RewriteDatabank(
+      databank, path,
+      [&](const ScannedLine& line) {
+        return keep(line) ? LineEdit{} : LineEdit{LineEdit::kDrop, {}};
+      },
+      [&] { return tail; });
+}
+
+Store::RewriteNumbers Store::RewriteDatabank(
+    const std::string& databank, const std::string& path, const EditLine& edit,
+    const std::function<std::string()>& tail) {
   WriteHold hold(*this, path, false);
   RewriteNumbers numbers;
   std::string swap;
@@ -78,7 +96,15 @@ Store::RewriteNumbers Store::RewriteDatabank(const std::string& databank,
   ForgetParsedCopy(path);
   const platform::FileIdentity before = old_file.Status().identity;
   std::unique_ptr<platform::OpenFile> staging;
+  std::unique_ptr<platform::OpenFile> old_name;
   try {
+    // The old version's second name beside the databank, for as long as the
+    // swap file stands: a rewrite that dies after it put the new version in
+    // place leaves the swap file behind, and the next one knows it by this
+    // name for an older version of this very databank (AllocateSwap).
+    platform_.DeleteBeside(old_file, FormerName(old_file));
+    old_name =
+        platform_.LinkOrCopy(old_file, Beside(old_file, FormerName(old_file)));
     platform::FileNumber new_file(platform_.file_numbers());
     numbers.new_file = new_file.number();
     staging = platform_.CreateBeside(old_file, StagingName(old_file));
@@ -86,10 +112,12 @@ Store::RewriteNumbers Store::RewriteDatabank(const std::string& databank,
     numbers.swap_file = swap_file.number();
     StagingWriter writer(old_file, *staging);
     ScanLines(old_file, [&](const ScannedLine& line) {
-      if (keep(line)) writer.AddLine(line);
+      const LineEdit edited = edit(line);
+      if (edited.kind == LineEdit::kKeep) writer.AddLine(line);
+      if (edited.kind == LineEdit::kReplace) writer.AddText(edited.text);
       return true;
     });
-    writer.Add(tail);
+    writer.Add(tail());
     writer.Flush();
     MoveTimeOn(*staging, before);
     staging->Sync();
@@ -101,6 +129,7 @@ Store::RewriteNumbers Store::RewriteDatabank(const std::string& databank,
         platform_.DeleteBeside(old_file, StagingName(old_file));
       }
       platform_.Delete(swap);
+      platform_.DeleteBeside(old_file, FormerName(old_file));
     } catch (const platform::Error&) {
       // The first failure is the one to report.
     }
@@ -112,16 +141,18 @@ Store::RewriteNumbers Store::RewriteDatabank(const std::string& databank,
   std::unique_ptr<platform::OpenFile> old_held =
       std::exchange(FindHeld(path)->file, std::move(staging));
   ForgetParsedCopy(path);
-  // The swap file goes at once: a writer killed between the rename and this
-  // leaves it behind holding the previous version, which the next rewrite
-  // must then keep aside.
+  // The new version stands for good before the swap file goes.
+  new_file.SyncFolder();
   try {
     platform_.Delete(swap);
   } catch (const platform::Error&) {
     // Another program's time-out may have taken it away already.
     if (platform_.Stat(swap).exists) throw;
   }
-  new_file.SyncFolder();
+  // The swap file's removal stands for good before the name that tells what
+  // it was goes: a power cut never leaves the one without the other.
+  platform_.SyncFolder(FolderOf(swap));
+  platform_.DeleteBeside(new_file, FormerName(new_file));
   return numbers;
 }
 
@@ -141,6 +172,72 @@ void Store::RewriteForSet(const std::string& databank, const std::string& path,
       tail);
   report.new_file_number = numbers.new_file;
   report.swap_file_number = numbers.swap_file;
+}
+
+void Store::SetTogether(
+    const std::string& databank,
+    const std::vector<std::pair<std::string, std::string>>& values) {
+  const std::string path = ResolveDatabankPath(databank);
+  std::vector<std::string> upper_keys;
+  for (const auto& [key, value] : values) {
+    if (!text::Trim(value).empty()) CheckEntry(databank, key, value);
+    upper_keys.push_back(text::TrimUpper(key));
+  }
+  auto index_of = [&](const ScannedLine& line) -> std::optional<std::size_t> {
+    if (!line.is_entry()) return std::nullopt;
+    std::optional<std::string_view> key = DatabankLines::Key(line);
+    if (!key) return std::nullopt;
+    for (std::size_t i = 0; i < upper_keys.size(); ++i) {
+      if (key->size() == upper_keys[i].size() &&
+          text::UpperCase(*key) == upper_keys[i]) {
+        return i;
+      }
+    }
+    return std::nullopt;
+  };
+  auto entry = [&](std::size_t i) {
+    return text::Trim(values[i].first) + "=" + text::Trim(values[i].second);
+  };
+  std::vector<char> placed(values.size(), 0);
+  RewriteNumbers numbers;
+  {
+    WriteHold hold(*this, path, false);
+    if (hold.file() == nullptr) return;
+    numbers = RewriteDatabank(
+        databank, path,
+        [&](const ScannedLine& line) -> LineEdit {
+          if (!KeptByRewrite(line)) return {LineEdit::kDrop, {}};
+          const std::optional<std::size_t> i = index_of(line);
+          if (!i) return {};
+          if (placed[*i] || text::Trim(values[*i].second).empty()) {
+            return {LineEdit::kDrop, {}};
+          }
+          placed[*i] = 1;
+          return {LineEdit::kReplace, entry(*i)};
+        },
+        [&] {
+          std::string tail;
+          for (std::size_t i = 0; i < values.size(); ++i) {
+            if (!placed[i] && !text::Trim(values[i].second).empty()) {
+              tail += entry(i) + "\r\n";
+            }
+          }
+          return tail;
+        });
+  }
+  for (const auto& [key, value] : values) {
+    ForgetSupersededValues(path, key);
+    if (!log_on_) continue;
+    const bool removal = text::Trim(value).empty();
+    if (removal) WriteDatabankLog(log_lines::RemoveEntry(databank, key));
+    WriteDatabankLog(
+        log_lines::SetDone(databank, numbers.new_file, key, value));
+    WriteDatabankLog(log_lines::SetMethods(
+        std::string(removal ? log_lines::kRemoving : log_lines::kOverwriting) +
+        log_lines::kStandardMethod));
+    WriteDatabankLog(log_lines::SetSwapSerial(numbers.swap_file));
+    WriteDatabankLog(log_lines::SetBytesInscribed(0));
+  }
 }
 
 }  // namespace databank

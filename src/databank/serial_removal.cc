@@ -1,5 +1,5 @@
 // Serial removal: the last serial fills the freed place, so a list stays
-// dense; RemoveAllSerials rewrites the databank through a swap file.
+// dense; each removal is one rewrite of the databank through a swap file.
 #include <optional>
 #include <set>
 
@@ -33,9 +33,15 @@ void Records::RemoveSerial(const std::string& databank, const std::string& base,
   const std::string key = FindSerial(databank, base, value);
   const std::optional<std::int32_t> number = SerialNumberOfKey(base, key);
   if (!number || *number < 1 || *number > last) return;
-  std::string last_value = store_.Query(databank, SerialKey(base, last));
-  store_.Set(databank, key, last_value);
-  store_.RemoveEntry(databank, SerialKey(base, last));
+  const std::string last_key = SerialKey(base, last);
+  if (*number == last) {
+    store_.RemoveEntry(databank, last_key);
+    return;
+  }
+  // One rewrite: no crash leaves the last serial's value in two places, or
+  // in none.
+  store_.SetTogether(databank,
+                     {{key, store_.Query(databank, last_key)}, {last_key, ""}});
 }
 
 void Records::RemoveSerialNumber(const std::string& databank,
@@ -47,9 +53,10 @@ void Records::RemoveSerialNumber(const std::string& databank,
     store_.RemoveEntry(databank, SerialKey(base, last));
     return;
   }
-  std::string last_value = store_.Query(databank, SerialKey(base, last));
-  store_.Set(databank, SerialKey(base, number), last_value);
-  store_.RemoveEntry(databank, SerialKey(base, last));
+  const std::string last_key = SerialKey(base, last);
+  store_.SetTogether(
+      databank, {{SerialKey(base, number), store_.Query(databank, last_key)},
+                 {last_key, ""}});
 }
 
 void Records::RemoveAllSerials(const std::string& databank,

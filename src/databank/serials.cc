@@ -79,25 +79,33 @@ void Records::SimpleAddSerial(const std::string& databank,
   const std::string key = text::Trim(base) + text::Decimal(number);
   Store::CheckEntry(databank, key, value);
   const std::string path = store_.ResolveDatabankPath(databank);
-  // The removal and the append are one step for every other writer, so the
-  // key never stands on two lines.
-  Store::WriteHold hold(store_, path, false);
-  store_.RemoveEntry(databank, key);
-  std::optional<Store::WriteHold> created;
-  if (hold.file() == nullptr) {
-    created.emplace(store_, path, true);
-    // Another writer may have made the databank since the removal.
-    bool has_key = false;
-    store_.ReadDatabank(path, [&](DatabankLines& lines) {
-      has_key = lines.FindKey(text::TrimUpper(key)).has_value();
-    });
-    if (has_key) store_.RemoveEntry(databank, key);
-  }
+  // The removal and the append are one write for every other writer and
+  // for a crash: the key never stands on two lines, and never on none.
+  const std::string upper_key = text::TrimUpper(key);
+  const std::string line = key + "=" + value + "\r\n";
   int file_number = 0;
   {
-    platform::FileNumber held(store_.platform().file_numbers());
-    file_number = held.number();
-    store_.AppendToDatabank(path, key + "=" + value + "\r\n");
+    Store::WriteHold hold(store_, path, /*create=*/true);
+    if (hold.file() == nullptr) {
+      throw platform::Error("cannot write", path, "it names a folder");
+    }
+    if (hold.file()->Status().length == 0) {
+      // A new databank: the line is all it holds.
+      platform::FileNumber held(store_.platform().file_numbers());
+      file_number = held.number();
+      store_.AppendToDatabank(path, line);
+    } else {
+      const Store::RewriteNumbers numbers = store_.RewriteDatabank(
+          databank, path,
+          [&](const ScannedLine& scanned) {
+            if (!KeptByRewrite(scanned)) return false;
+            std::optional<std::string_view> found = DatabankLines::Key(scanned);
+            return !found || found->size() != upper_key.size() ||
+                   text::UpperCase(*found) != upper_key;
+          },
+          line);
+      file_number = numbers.new_file;
+    }
   }
   store_.ForgetSupersededValues(path, key);
   if (store_.DatabankLogOn()) {

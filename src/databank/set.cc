@@ -2,6 +2,7 @@
 // every other line as it was.
 #include "databank/log_lines.h"
 #include "databank/store.h"
+#include "platform/whole_append.h"
 #include "text/text.h"
 
 namespace databank {
@@ -97,22 +98,45 @@ std::optional<platform::FileStatus> Store::WriteValue(
   platform::OpenFile& file = *FindHeld(path)->file;
   const std::string upper_key = text::TrimUpper(key);
   const std::string original_value = value;
+  bool cut = false;
   for (int attempt = 1;; ++attempt) {
     const platform::FileStatus status =
-        attempt == 1 && known != nullptr ? *known : file.Status();
+        attempt == 1 && known != nullptr && !cut ? *known : file.Status();
     std::optional<FoundEntry> found;
     // The copy of the version scanned: it knows the bytes an in-place write
     // replaces, and gives the copy of the version that write makes.
     std::shared_ptr<const ParsedFile> copy;
+    platform::TailCheck tail;
+    tail.torn_from = status.length;
     if (status.length > 0) {
       DatabankLines lines = LinesOf(file, path, status);
+      tail = lines.Tail();
+      if (tail.torn_from < status.length && !cut) {
+        // What a writer that died left half written goes first, under the
+        // hold, before anything is written after it or beside it.
+        ForgetParsedCopy(path);
+        file.Truncate(tail.torn_from);
+        cut = true;
+        --attempt;
+        continue;
+      }
       found = lines.FindKey(upper_key);
       copy = lines.copy();
     }
     if (!found) {
       report.methods += log_lines::kAppending;
+      if (tail.open_line) {
+        // A person left the last line without its line end. Ending it in
+        // place could let a power cut take the line for a torn one (the
+        // length kept without the bytes), so the new version, the line
+        // ended, goes in whole by the standard method.
+        RewriteForSet(databank, path, upper_key, key + "=" + value + "\r\n",
+                      report);
+        return std::nullopt;
+      }
       ForgetParsedCopy(path);
-      AppendHeld(file, key + "=" + value + "\r\n");
+      platform::AppendWhole(file, key + "=" + value + "\r\n",
+                            platform::Records::kLines, status.length, tail);
       return MoveTimeOn(file, status.identity);
     }
     if (text::UpperCase(found->value) == text::TrimUpper(value)) {
@@ -134,7 +158,18 @@ std::optional<platform::FileStatus> Store::WriteValue(
       value.resize(room, ' ');
       report.methods += log_lines::StringEnlarged(room);
     }
-    if (Inscribe(file, *found, value, status.identity, copy.get(), report)) {
+    const Inscription inscribed =
+        Inscribe(file, *found, value, status.identity, copy.get(), report);
+    if (inscribed == Inscription::kAcrossSectors) {
+      // One write that a power cut could keep in part: the standard method
+      // puts the whole new version in place at once instead.
+      value = original_value;
+      report.methods = log_lines::kOverwriting;
+      RewriteForSet(databank, path, upper_key,
+                    text::Trim(key) + "=" + text::Trim(value) + "\r\n", report);
+      return std::nullopt;
+    }
+    if (inscribed == Inscription::kWritten) {
       platform::FileStatus after = MoveTimeOn(file, status.identity);
       if (copy != nullptr) {
         if (auto inscribed = copy->Inscribed(found->begin, found->equals, value,
@@ -163,12 +198,13 @@ void Store::RemoveEntry(const std::string& databank, const std::string& key) {
   Set(databank, key, empty);
 }
 
-bool Store::Inscribe(platform::OpenFile& file, const FoundEntry& line,
-                     const std::string& value,
-                     const platform::FileIdentity& expected,
-                     const ParsedFile* copy, SetReport& report) {
+Store::Inscription Store::Inscribe(platform::OpenFile& file,
+                                   const FoundEntry& line,
+                                   const std::string& value,
+                                   const platform::FileIdentity& expected,
+                                   const ParsedFile* copy, SetReport& report) {
   platform::FileNumber number(platform_.file_numbers());
-  if (file.Status().identity != expected) return false;
+  if (file.Status().identity != expected) return Inscription::kFileChanged;
   // Offset (from 0) of the byte after the "=", and the bytes up to the end.
   const std::int64_t start = line.begin - 1 + line.equals;
   const std::int64_t room = line.length - line.equals;
@@ -181,25 +217,36 @@ bool Store::Inscribe(platform::OpenFile& file, const FoundEntry& line,
   } else {
     old = file.Read(start, room);
   }
-  if (static_cast<std::int64_t>(old.size()) != room) return false;
+  if (static_cast<std::int64_t>(old.size()) != room) {
+    return Inscription::kFileChanged;
+  }
+  // The bytes from the first that changes to the last go in one write, which
+  // a disk keeps whole only within one sector: a crash never leaves part of
+  // the new value beside part of the old.
+  std::int64_t first = 0;
+  while (first < room && old[first] == value[first]) ++first;
+  std::int64_t changed = 0;
+  std::int64_t last = first;
+  for (std::int64_t i = first; i < room; ++i) {
+    if (old[i] == value[i]) continue;
+    ++changed;
+    last = i;
+  }
+  if (changed == 0) {
+    report.bytes_inscribed = 0;
+    return Inscription::kWritten;
+  }
+  if ((start + first) / platform::kSectorBytes !=
+      (start + last) / platform::kSectorBytes) {
+    return Inscription::kAcrossSectors;
+  }
   ForgetParsedCopy(file.path());
-  std::int64_t written = 0;
   try {
-    for (std::int64_t i = 0; i < room;) {
-      if (old[i] == value[i]) {
-        ++i;
-        continue;
-      }
-      std::int64_t run_end = i;
-      while (run_end < room && old[run_end] != value[run_end]) ++run_end;
-      file.Write(start + i, value.substr(i, run_end - i));
-      written += run_end - i;
-      i = run_end;
-    }
+    file.Write(start + first, value.substr(first, last - first + 1));
   } catch (const platform::Error& error) {
     // A write that failed part-way (a full disk, an I/O error) may have left
-    // some of its bytes, or an earlier run: the old value goes back, under
-    // the hold, before anyone reads the line.
+    // some of its bytes: the old value goes back, under the hold, before
+    // anyone reads the line.
     try {
       file.Write(start, old);
     } catch (const platform::Error& again) {
@@ -209,8 +256,8 @@ bool Store::Inscribe(platform::OpenFile& file, const FoundEntry& line,
     }
     throw;
   }
-  report.bytes_inscribed = written;
-  return true;
+  report.bytes_inscribed = changed;
+  return Inscription::kWritten;
 }
 
 }  // namespace databank

@@ -188,6 +188,28 @@ class Store {
   RewriteNumbers RewriteDatabank(const std::string& databank,
                                  const std::string& path, const KeepLine& keep,
                                  const std::string& tail);
+  // What a rewrite makes of a line: keeps it, drops it, or writes `text` (a
+  // line without its line end) in its place.
+  struct LineEdit {
+    enum Kind { kKeep, kDrop, kReplace } kind = kKeep;
+    std::string text;
+  };
+  using EditLine = std::function<LineEdit(const ScannedLine&)>;
+  // The same with each line edited; `tail` is asked for once every line
+  // was seen.
+  RewriteNumbers RewriteDatabank(const std::string& databank,
+                                 const std::string& path, const EditLine& edit,
+                                 const std::function<std::string()>& tail);
+  // Gives several keys their values in one rewrite, so that no crash leaves
+  // some of them changed and the others not: the first line of each key
+  // takes "key=value" in its place (a key not found goes at the end, in the
+  // order given), its other lines go, and so do the lines the standard
+  // method drops. An empty value removes the key. With the log on, each key
+  // is logged as Set (and, for a removal, RemoveEntry) would log it, with
+  // the rewrite's file numbers. Nothing is written to a missing databank.
+  void SetTogether(
+      const std::string& databank,
+      const std::vector<std::pair<std::string, std::string>>& values);
 
   // Calls `read` with the lines of the file at `path` (resolved), one whole
   // version of it, read under a shared lock or through this process's hold.
@@ -210,7 +232,8 @@ class Store {
                               const platform::FileStatus* written = nullptr);
   // Refuses, with an error naming the databank and the key, a key that
   // holds "=", CR or LF, or a value that holds CR or LF: written into the
-  // file they would forge other entries.
+  // file they would forge other entries; and either holding a NUL byte,
+  // which marks a line a crash tore.
   static void CheckEntry(const std::string& databank, const std::string& key,
                          const std::string& value);
   platform::Platform& platform() { return platform_; }
@@ -271,6 +294,21 @@ class Store {
   std::string PathOfName(const std::string& name) const;
   // The staging file of a rewrite, beside the databank.
   static std::string StagingName(const platform::OpenFile& databank);
+  // The second name of the old version beside the databank while a rewrite
+  // keeps its swap file.
+  static std::string FormerName(const platform::OpenFile& databank);
+  // The path of `name` in the folder of `file`.
+  static std::string Beside(const platform::OpenFile& file,
+                            const std::string& name);
+  // The folder part of a Windows-form path.
+  static std::string FolderOf(const std::string& path);
+  // Whether the swap file `swap` (status `found`) is an older version of the
+  // databank `held` left by a rewrite that died after it put the new version
+  // in place: the second name kept beside the databank names the same file,
+  // or, for a copy, holds the same bytes.
+  bool IsFormerVersion(const std::string& swap,
+                       const platform::FileStatus& found,
+                       platform::OpenFile& held);
   // The lines of the open file as `status` describes it, from the kept
   // parsed copy or a new one when its entries fit in memory.
   DatabankLines LinesOf(platform::OpenFile& file, const std::string& path,
@@ -282,15 +320,21 @@ class Store {
       const std::string& databank, const std::string& path,
       const std::string& key, std::string& value, SetReport& report,
       const platform::FileStatus* known);
-  // Appends under the hold, first ending a last line without its line end.
+  // Appends under the hold, first cutting a torn tail off and ending a last
+  // line without its line end (platform/whole_append.h).
   void AppendHeld(platform::OpenFile& file, const std::string& bytes);
-  // Set's in-place write; false when the file changed since `expected` (a
-  // program without our lock wrote it). `copy`, when given, is the parsed
-  // copy of that version.
-  bool Inscribe(platform::OpenFile& file, const FoundEntry& line,
-                const std::string& value,
-                const platform::FileIdentity& expected, const ParsedFile* copy,
-                SetReport& report);
+  // How Set's in-place write ended.
+  enum class Inscription {
+    kWritten,
+    kFileChanged,    // since `expected`: a program without our lock wrote it
+    kAcrossSectors,  // the bytes that change lie in two disk sectors
+  };
+  // Set's in-place write of the bytes that change, as one write. `copy`,
+  // when given, is the parsed copy of the version `expected` names.
+  Inscription Inscribe(platform::OpenFile& file, const FoundEntry& line,
+                       const std::string& value,
+                       const platform::FileIdentity& expected,
+                       const ParsedFile* copy, SetReport& report);
   // Set's standard method: a rewrite without the lines of the key (and of
   // no entry), followed by `tail`.
   void RewriteForSet(const std::string& databank, const std::string& path,

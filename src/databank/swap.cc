@@ -84,6 +84,16 @@ std::string Store::AllocateSwapFor(const std::string& databank,
       platform_.Delete(swap);
       continue;
     }
+    if (!ours && held != nullptr && HeldAtPath(path, held) &&
+        IsFormerVersion(swap, found, *held)) {
+      // An older version of the databank this process holds: a rewrite died
+      // after it put the new version in place. Nothing can be lost; the
+      // name that told it goes once the swap file's removal stands.
+      platform_.Delete(swap);
+      platform_.SyncFolder(FolderOf(swap));
+      platform_.DeleteBeside(*held, FormerName(*held));
+      continue;
+    }
     const float now = platform_.Now().seconds_since_midnight;
     if (!waiting || now - last_line > kWaitingLineEvery) {
       if (!waiting) wait_start = now;
@@ -107,6 +117,26 @@ std::string Store::AllocateSwapFor(const std::string& databank,
   }
   if (log_on_) WriteDatabankLog(log_lines::SwapAllocated(databank, swap));
   return swap;
+}
+
+bool Store::IsFormerVersion(const std::string& swap,
+                            const platform::FileStatus& found,
+                            platform::OpenFile& held) {
+  const std::string former = Beside(held, FormerName(held));
+  const platform::FileStatus kept = platform_.Stat(former);
+  if (!IsFile(kept)) return false;
+  if (kept.identity.SameFile(found.identity)) return true;
+  // A copy (the temporary folder on another file system): the same bytes,
+  // and no live rewrite that holds it.
+  if (kept.length != found.length || platform_.InUse(swap)) return false;
+  for (std::int64_t offset = 0; offset < found.length;
+       offset += kCompareChunk) {
+    if (platform_.ReadBytes(swap, offset, kCompareChunk) !=
+        platform_.ReadBytes(former, offset, kCompareChunk)) {
+      return false;
+    }
+  }
+  return true;
 }
 
 std::string Store::SettleLeftSwap(const std::string& swap,
@@ -136,6 +166,9 @@ std::string Store::SettleLeftSwap(const std::string& swap,
     const std::string aside = KeptName(swap, now, attempt);
     try {
       platform_.Rename(swap, aside);
+      // The swap name must not come back after a power cut and be kept
+      // aside a second time.
+      platform_.SyncFolder(FolderOf(swap));
       return aside;
     } catch (const platform::Error&) {
       if (!platform_.Stat(aside).exists || attempt >= 100) throw;

@@ -2,12 +2,27 @@
 // appends that go through the held file.
 #include "databank/log_lines.h"
 #include "databank/store.h"
+#include "platform/whole_append.h"
 #include "text/text.h"
 
 namespace databank {
 
 std::string Store::StagingName(const platform::OpenFile& databank) {
   return "DSP." + databank.name() + ".NEW";
+}
+
+std::string Store::FormerName(const platform::OpenFile& databank) {
+  return "DSP." + databank.name() + ".OLD";
+}
+
+std::string Store::Beside(const platform::OpenFile& file,
+                          const std::string& name) {
+  return FolderOf(file.path()) + "\\" + name;
+}
+
+std::string Store::FolderOf(const std::string& path) {
+  const std::size_t separator = path.rfind('\\');
+  return separator == std::string::npos ? "" : path.substr(0, separator);
 }
 
 Store::WriteHold::WriteHold(Store& store, const std::string& path, bool create)
@@ -100,18 +115,9 @@ bool Store::ReadDatabank(const std::string& path,
 }
 
 void Store::AppendHeld(platform::OpenFile& file, const std::string& bytes) {
-  std::string prefix;
-  // A last line without its line end would swallow the new entry: end it.
-  const std::int64_t length = file.Status().length;
-  if (length > 0) {
-    const std::string last = file.Read(length - 1, 1);
-    if (last == "\r") {
-      prefix = "\n";
-    } else if (last != "\n") {
-      prefix = "\r\n";
-    }
-  }
-  file.Append(prefix + bytes);
+  // A torn tail goes first, and a last line without its line end is ended,
+  // so that the bytes start a line of their own.
+  platform::AppendWhole(file, bytes, platform::Records::kLines);
 }
 
 void Store::AppendToDatabank(const std::string& path,
@@ -154,6 +160,11 @@ void Store::CheckEntry(const std::string& databank, const std::string& key,
   const char* fault = nullptr;
   if (key.find_first_of("\r\n") != std::string::npos) {
     fault = "the key holds a line break";
+  } else if (key.find('\0') != std::string::npos ||
+             value.find('\0') != std::string::npos) {
+    // A line with a NUL byte is what a write that a power cut tore leaves:
+    // it would be taken for one and cut off.
+    fault = "it holds a NUL byte";
   } else if (key.find('=') != std::string::npos) {
     fault = "the key holds \"=\"";
   } else if (value.find_first_of("\r\n") != std::string::npos) {

@@ -1,6 +1,8 @@
 // The layout of an interface file.
 #include "files/entry_format.h"
 
+#include "platform/torn_tail.h"
+
 namespace files {
 
 std::vector<std::string_view> SplitLines(std::string_view content) {
@@ -48,6 +50,22 @@ std::string EntriesAfterTop(std::string_view content) {
     rest.append(kLineEnd);
   }
   return rest;
+}
+
+std::string_view WholeEntries(std::string_view content) {
+  const platform::TailCheck tail =
+      platform::CheckTail(content, platform::Records::kEntries);
+  return content.substr(0, static_cast<std::size_t>(tail.torn_from));
+}
+
+std::vector<std::string> EntryBodies(std::string_view content) {
+  std::vector<std::string> bodies;
+  std::string rest(WholeEntries(content));
+  while (!rest.empty()) {
+    bodies.push_back(TopEntryBody(rest));
+    rest = EntriesAfterTop(rest);
+  }
+  return bodies;
 }
 
 }  // namespace files

@@ -36,6 +36,14 @@ std::string TopEntryBody(std::string_view content);
 // content holds fewer than two headers.
 std::string EntriesAfterTop(std::string_view content);
 
+// The content without the entry a crash tore at its end, which no reader
+// takes for an entry (platform/torn_tail.h).
+std::string_view WholeEntries(std::string_view content);
+
+// The bodies of every whole entry, top first, as taking them one by one
+// gives them.
+std::vector<std::string> EntryBodies(std::string_view content);
+
 }  // namespace files
 
 #endif  // KORVAN_FILES_ENTRY_FORMAT_H_

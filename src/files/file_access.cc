@@ -3,6 +3,7 @@
 
 #include "logs/log_file.h"
 #include "platform/file_numbers.h"
+#include "platform/whole_append.h"
 #include "text/text.h"
 
 namespace files {
@@ -32,7 +33,8 @@ void FileAccess::AppendLine(const std::string& file_name,
   const std::string path = ResolveFilePath(file_name);
   // The file counts as open, holding its number, while the line is written.
   platform::FileNumber number(platform_.file_numbers());
-  platform_.Append(path, text + "\r\n");
+  platform::AppendToFile(platform_, path, text + "\r\n",
+                         platform::Records::kLines);
 }
 
 void FileAccess::StartFileLog(bool keep_previous) {

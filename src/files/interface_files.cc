@@ -10,6 +10,7 @@
 #include "files/log_names.h"
 #include "logs/log_file.h"
 #include "platform/file_numbers.h"
+#include "platform/whole_append.h"
 #include "text/text.h"
 
 namespace files {
@@ -43,9 +44,15 @@ void InterfaceFiles::WriteEntry(const std::string& file_name,
   if (IsBlank(text) || IsBlank(file_name)) return;
   const std::string path = file_access_.ResolveFilePath(file_name);
   const std::string time_stamp = logs::TimeStamp(platform_.Now());
+  if (text.find('\0') != std::string::npos) {
+    throw platform::Error("cannot write an entry to", path,
+                          "the text holds a NUL byte");
+  }
   platform::FileNumber number(platform_.file_numbers());
-  // One append per entry: writers of other programs never split it.
-  platform_.Append(path, EntryBytes(time_stamp, text));
+  // One append per entry, whole or not at all after a crash: writers of
+  // other programs never split it.
+  platform::AppendToFile(platform_, path, EntryBytes(time_stamp, text),
+                         platform::Records::kEntries);
   const int file_number = number.number();
   number.Close();
   if (file_access_.FileLogOn()) {
@@ -60,7 +67,7 @@ std::string InterfaceFiles::ReadTopEntry(const std::string& file_name) {
   const std::string path = file_access_.ResolveFilePath(file_name);
   if (Length(path) == 0) return "";
   platform::FileNumber number(platform_.file_numbers());
-  const std::string body = TopEntryBody(platform_.ReadAll(path));
+  const std::string body = TopEntryBody(WholeEntries(platform_.ReadAll(path)));
   const int file_number = number.number();
   number.Close();
   if (!body.empty() && file_access_.FileLogOn()) {

@@ -32,20 +32,26 @@ class InterfaceFiles {
   InterfaceFiles(const InterfaceFiles&) = delete;
   InterfaceFiles& operator=(const InterfaceFiles&) = delete;
 
-  // Appends one entry whose header carries the current TimeStamp. Does
-  // nothing when the text or the file name is empty or only blanks.
+  // Appends one entry whose header carries the current TimeStamp, so that a
+  // crash leaves it whole or not at all (platform/whole_append.h). Does
+  // nothing when the text or the file name is empty or only blanks; a text
+  // with a NUL byte, which marks an entry a crash tore, is refused.
   void WriteEntry(const std::string& file_name, const std::string& text);
 
   // The body of the top entry, every line followed by CR LF, with any lines
   // that stand before the first header; empty for an empty or blank name or
-  // a file of length 0. Throws for a missing file. The file is not changed.
+  // a file of length 0. An entry that a crash tore at the end of the file is
+  // no entry. Throws for a missing file. The file is not changed.
   std::string ReadTopEntry(const std::string& file_name);
 
   // Removes the top entry (and any lines before it). A file of length 0 is
-  // left alone; a missing file throws. The file is moved to a swap file in
-  // TempDir while the remaining entries are put back, so the emptied file
-  // stays behind with length 0. Entries that other programs append
-  // meanwhile are neither lost nor put before older ones.
+  // left alone; a missing file throws. Under the file's lock the remaining
+  // entries are written to a staging file beside it ("ZEF.<name>.NEW"),
+  // flushed, and put in its place by one atomic rename, so that a crash at
+  // any point leaves the file with its top entry or without it, never less;
+  // the emptied file stays behind with length 0. Writers of ours wait for
+  // the lock and then write to the new file; bytes that a program without
+  // the lock appended meanwhile follow the remaining entries.
   void DeleteTopEntry(const std::string& file_name);
 
   // A path in TempDir at which nothing stands: "ZEF.", the file name of
@@ -73,13 +79,6 @@ class InterfaceFiles {
   void SeedFromClock();
   // A free "ZEF." name for the file of `path` inside `folder`.
   std::string FreeSwapName(const std::string& folder, const std::string& path);
-  // Puts `rest` back at `path` ahead of whatever writers appended there
-  // since the file was moved away.
-  void PutBack(const std::string& path, const std::string& rest);
-  // Deletes a file that was moved aside after reading `read_length` bytes
-  // of it; bytes a late writer added are appended to `path` first.
-  void DropMovedAside(const std::string& aside, std::size_t read_length,
-                      const std::string& path);
 
   platform::Platform& platform_;
   FileAccess& file_access_;

@@ -41,6 +41,9 @@ class OpenFile {
   // of its bytes: its caller, which read what it overwrites, puts them
   // back.)
   virtual void Append(const std::string& bytes) = 0;
+  // Cuts the file to `length` bytes: what a writer that died left half
+  // written goes before the next write (platform/torn_tail.h).
+  virtual void Truncate(std::int64_t length) = 0;
   // Sets the modification time, in nanoseconds since the epoch.
   virtual void SetModified(std::int64_t modified_ns) = 0;
   // Flushes the file's content to the disk.

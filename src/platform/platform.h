@@ -41,10 +41,10 @@ class Platform {
   // Whole content of a regular file.
   virtual std::string ReadAll(const std::string& path) = 0;
   // Appends bytes, creating the file when missing (its folder must exist),
-  // under an exclusive lock. They start a line of their own: after a last
-  // line without its line end (a writer that died mid-line left it) CR LF
-  // goes first. A write that fails part-way is cut back, so the file is as
-  // it was.
+  // under an exclusive lock. A torn tail that a writer who died left is cut
+  // off first, and a last line that a person left without its line end is
+  // ended (torn_tail.h), so the bytes start a line of their own. A write that
+  // fails part-way is cut back, so the file is as it was.
   virtual void Append(const std::string& path, const std::string& bytes) = 0;
   // Creates or truncates the file and writes `bytes`.
   virtual void WriteAll(const std::string& path, const std::string& bytes) = 0;
@@ -64,6 +64,10 @@ class Platform {
   virtual std::vector<std::string> ListFolder(const std::string& path) = 0;
   // Creates a folder and its missing parents.
   virtual void CreateFolder(const std::string& path) = 0;
+  // Flushes the folder at `path`, so that the names made and removed in it
+  // survive a power cut. File systems that cannot flush a folder (some
+  // network ones) are left to their own rules.
+  virtual void SyncFolder(const std::string& path) = 0;
 
   // --- Files held open under a lock (see open_file.h) ----------------------
   // Opens the regular file at `path` and locks it, waiting while another

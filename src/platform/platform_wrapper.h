@@ -34,6 +34,7 @@ class OpenFileWrapper : public OpenFile {
     inner_->Write(offset, bytes);
   }
   void Append(const std::string& bytes) override { inner_->Append(bytes); }
+  void Truncate(std::int64_t length) override { inner_->Truncate(length); }
   void SetModified(std::int64_t modified_ns) override {
     inner_->SetModified(modified_ns);
   }
@@ -85,6 +86,9 @@ class PlatformWrapper : public Platform {
   }
   void CreateFolder(const std::string& path) override {
     target_.CreateFolder(path);
+  }
+  void SyncFolder(const std::string& path) override {
+    target_.SyncFolder(path);
   }
   std::unique_ptr<OpenFile> OpenLocked(const std::string& path, LockMode mode,
                                        bool create) override {

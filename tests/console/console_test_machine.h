@@ -43,6 +43,19 @@ class FailingPlatform : public platform::PlatformWrapper {
     Check("Rename", from);
     target().Rename(from, to);
   }
+  // A write of a file held under its lock: an append or the take of an
+  // entry.
+  std::unique_ptr<platform::OpenFile> OpenLocked(const std::string& path,
+                                                 platform::LockMode mode,
+                                                 bool create) override {
+    if (mode == platform::LockMode::kExclusive) Check("OpenToWrite", path);
+    return PlatformWrapper::OpenLocked(path, mode, create);
+  }
+  void Replace(platform::OpenFile& target,
+               platform::OpenFile& replacement) override {
+    Check("Replace", target.path());
+    PlatformWrapper::Replace(target, replacement);
+  }
 
  private:
   void Check(const std::string& operation, const std::string& path) {

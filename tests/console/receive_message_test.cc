@@ -152,7 +152,7 @@ TEST_F(ReceiveTest, AnEntryThatCannotBeReadGivesNothingAndStays) {
 TEST_F(ReceiveTest, AnEntryThatCannotBeDeletedComesAgain) {
   Deliver({"SET SOURCE = B7\r\nhello"});
   platform_.fails = [](const std::string& operation, const std::string& path) {
-    return operation == "Rename" && path == kBox;
+    return operation == "Replace" && path == kBox;
   };
   EXPECT_EQ(console_.ReceiveMessage("App", 0), "hello");
   EXPECT_EQ(console_.ReceiveMessage("App", 0), "hello");
@@ -177,7 +177,7 @@ TEST_F(ReceiveTest, AFailedAnswerOrLogLineIsSkipped) {
   Deliver({"SET SOURCE = B7\r\n!", "SET SOURCE = B7\r\nhello"});
   console_.StartConsoleLog(false);
   platform_.fails = [](const std::string& operation, const std::string& path) {
-    return operation == "Append" && (path == kInput || path == kLog);
+    return operation == "OpenToWrite" && (path == kInput || path == kLog);
   };
   EXPECT_EQ(console_.ReceiveMessage("App", 0), "");
   EXPECT_EQ(console_.ReceiveMessage("App", 0), "hello");

@@ -73,7 +73,7 @@ TEST_F(SendTest, SendMessageLogsFourLinesWithALeadingBlankOnThreeOfThem) {
 TEST_F(SendTest, AnInputFileThatCannotBeWrittenRaisesAndLogsNothing) {
   console_.StartConsoleLog(false);
   platform_.fails = [](const std::string& operation, const std::string& path) {
-    return operation == "Append" && path == kInput;
+    return operation == "OpenToWrite" && path == kInput;
   };
   std::string source;
   EXPECT_THROW(console_.SendMessage(source, "B", "hello"), platform::Error);

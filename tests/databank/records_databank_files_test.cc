@@ -73,7 +73,7 @@ TEST_F(DatabankFilesTest, CreateDatabankPutsTheLifeFlagRight) {
       {"INTERNAL FLAG=DELETED!\r\nTDS=1\r\n",
        "INTERNAL FLAG=EXISTS! \r\nTDS=1\r\n"},
       {"INTERNAL FLAG=exists!\r\nTDS=1\r\n",
-       "TDS=1\r\nINTERNAL FLAG=EXISTS!\r\n"},
+       "INTERNAL FLAG=EXISTS!\r\nTDS=1\r\n"},
       {"internal flag = EXISTS! \r\nTDS=1\r\n",
        "internal flag = EXISTS! \r\nTDS=1\r\n"},
   };

@@ -130,6 +130,79 @@ TEST_F(SetTest, ARepeatedValueIsAnsweredByTheWriteCacheWithoutReading) {
             "cache [13]");
 }
 
+// What a power cut tore of an append is no entry, and the next write cuts it
+// off instead of ending it with CR LF and so making it one.
+TEST_F(SetTest, ATornAppendIsNotReadAndIsCutOffByTheNextWrite) {
+  std::string whole = "Name=Anna\r\n";
+  const std::string pad = "Pad=" + std::string(40, 'x') + "\r\n";
+  // Whole lines up to some 20 to 70 bytes before the first page boundary.
+  while (whole.size() + pad.size() < 4096 - 20) whole += pad;
+  const struct {
+    const char* name;
+    std::string torn;
+  } cases[] = {
+      {"cut at a page boundary",
+       "Fresh=" + std::string(4096 - whole.size() - 6, 'f')},
+      {"a length kept without its bytes", std::string(30, '\0')},
+      {"a block kept without the one before",
+       "Fresh=" + std::string(7, '\0') + "fresh\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteFile(kBank, whole + c.torn);
+    store().caches().ClearAll();
+    EXPECT_EQ(store().Query(kBank, "Fresh"), "");
+    EXPECT_EQ(store().Query(kBank, "Name"), "Anna");
+    SetValue(kBank, "Next", "1");
+    EXPECT_EQ(ReadFile(kBank), whole + "Next=1\r\n");
+  }
+}
+
+// A last line that a person left without its line end (where a power cut
+// could not have cut it) is an entry; the next append ends it, by a rewrite
+// that puts the line end and the new entry in place at once.
+TEST_F(SetTest, APersonsLastLineIsReadAndEndedByTheNextAppend) {
+  WriteFile(kBank, "Name=Anna\r\nFood=5");
+  EXPECT_EQ(store().Query(kBank, "Food"), "5");
+  SetValue(kBank, "Moved", "1");
+  EXPECT_EQ(ReadFile(kBank), "Name=Anna\r\nFood=5\r\nMoved=1\r\n");
+  EXPECT_EQ(store().Query(kBank, "Food"), "5");
+}
+
+// The bytes of an in-place write that change go in one write, and only
+// within one disk sector: a change across two goes the standard method's
+// way, so that no crash leaves part of the new value beside the old.
+TEST_F(SetTest, AnInPlaceChangeIsOneWriteWithinOneSector) {
+  // 504 bytes: after them, the value's changed bytes "tan-grap" take the
+  // bytes 508 to 515, across the sector boundary at 512.
+  const std::string head = std::string(502, 'h') + "\r\n";
+  const struct {
+    const char* name;
+    std::string before;
+    std::string after;
+  } cases[] = {
+      {"within a sector", "Pie=red-apple-pie\r\n" + head,
+       "Pie=tan-grape-pie\r\n" + head},
+      {"across a sector boundary", head + "Pie=red-apple-pie\r\n",
+       head + "Pie=tan-grape-pie\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteFile(kBank, c.before);
+    store().caches().ClearAll();
+    std::vector<std::string> writes;
+    probe().before_append = [&](const std::string&, const std::string& bytes) {
+      writes.push_back(bytes);
+    };
+    SetValue(kBank, "Pie", "tan-grape-pie");
+    probe().before_append = nullptr;
+    EXPECT_EQ(ReadFile(kBank), c.after);
+    // One write of the changed bytes "tan-grap", or the rewrite's content.
+    ASSERT_EQ(writes.size(), 1u);
+    EXPECT_EQ(writes[0], c.before.starts_with("Pie") ? "tan-grap" : c.after);
+  }
+}
+
 TEST_F(SetTest, NothingHappensForEmptyNamesKeysAndFolders) {
   StartLog();
   for (const char* name : {"", "  ", "C:\\Game\\"}) {

@@ -1,6 +1,8 @@
 // The fixture of the store's tests.
 #include "store_fixture.h"
 
+#include "text/text.h"
+
 namespace databank_test {
 
 platform::FileStatus ProbePlatform::Stat(const std::string& path) {
@@ -43,6 +45,13 @@ void ProbePlatform::Sleep(std::chrono::milliseconds duration) {
 
 namespace {
 
+// A log's append reads its own last line: the counts are those of the
+// databanks.
+bool IsLog(const std::string& path) {
+  return path.size() > 4 &&
+         text::UpperCase(path.substr(path.size() - 4)) == ".LOG";
+}
+
 // An open file that reports its reads and writes to the probe's hooks.
 class ProbeFile final : public platform::OpenFileWrapper {
  public:
@@ -50,7 +59,7 @@ class ProbeFile final : public platform::OpenFileWrapper {
       : OpenFileWrapper(std::move(inner)), probe_(probe) {}
 
   std::string Read(std::int64_t offset, std::int64_t count) override {
-    ++probe_.reads;
+    if (!IsLog(path())) ++probe_.reads;
     std::string bytes = OpenFileWrapper::Read(offset, count);
     if (probe_.after_read_all) probe_.after_read_all(path());
     return bytes;
@@ -72,6 +81,7 @@ class ProbeFile final : public platform::OpenFileWrapper {
 
 std::unique_ptr<platform::OpenFile> ProbePlatform::OpenLocked(
     const std::string& path, platform::LockMode mode, bool create) {
+  if (IsLog(path)) return PlatformWrapper::OpenLocked(path, mode, create);
   ++opens;
   if (mode == platform::LockMode::kExclusive && before_write_lock) {
     before_write_lock(path);

@@ -2,6 +2,7 @@
 // becomes of a swap file left behind.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -194,6 +195,30 @@ TEST_F(SwapTest, ALeftSwapFileNeverLandsInAnotherDatabank) {
   EXPECT_FALSE(FileExists("C:\\Nothing"));
   EXPECT_EQ(ReadFile("C:\\Temp\\DSP.Root..KEPT-20261211-140334.TMP"),
             "Score1=125\r\nScore2=7\r\n");
+}
+
+// A rewrite killed after it put the new version in place left its swap file,
+// a second name of the version before; the name it kept beside the databank
+// tells so, and the next rewrite removes both at once: no wait, nothing kept.
+TEST_F(SwapTest, ASwapFileOfTheVersionBeforeGoesAtOnce) {
+  const char* old_name = "C:\\Game\\People\\DSP.Anna.OLD";
+  for (bool linked : {true, false}) {
+    SCOPED_TRACE(linked ? "a hard link" : "a copy");
+    WriteFile(kAnna, "Name=Anna\r\nFood=6\r\n");
+    WriteFile(old_name, "Name=Anna\r\nFood=5\r\n");
+    if (linked) {
+      ASSERT_EQ(::link(HostFile(old_name).c_str(), HostFile(kAnnaSwap).c_str()),
+                0);
+    } else {
+      WriteFile(kAnnaSwap, "Name=Anna\r\nFood=5\r\n");
+    }
+    const auto slept = clock().slept();
+    store().RemoveEntry(kAnna, "Food");
+    EXPECT_EQ(clock().slept(), slept);
+    EXPECT_EQ(ReadFile(kAnna), "Name=Anna\r\n");
+    EXPECT_THAT(platform().ListFolder("C:\\Game\\People"), ElementsAre("Anna"));
+    EXPECT_TRUE(platform().ListFolder(kTemp).empty());
+  }
 }
 
 TEST_F(SwapTest, AFailedRebuildLeavesTheDatabankAsItWas) {

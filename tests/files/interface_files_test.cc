@@ -4,15 +4,20 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "databank/store.h"
 #include "files/file_access.h"
 #include "platform/platform_wrapper.h"
+#include "platform/posix/host_platform.h"
 #include "test_machine.h"
 
 namespace files {
@@ -51,6 +56,7 @@ class HookedPlatform : public platform::PlatformWrapper {
   std::function<bool(const std::string&)> taken;  // Stat reports it present
   std::function<void(const std::string&, const std::string&)> before_rename;
   std::function<void(const std::string&)> after_read;
+  std::function<void()> before_replace;
 
   platform::FileStatus Stat(const std::string& path) override {
     if (taken && taken(path)) {
@@ -68,6 +74,41 @@ class HookedPlatform : public platform::PlatformWrapper {
     std::string content = target().ReadAll(path);
     if (after_read) after_read(path);
     return content;
+  }
+  void Replace(platform::OpenFile& target_file,
+               platform::OpenFile& replacement) override {
+    if (before_replace) before_replace();
+    PlatformWrapper::Replace(target_file, replacement);
+  }
+
+  // The writes and flushes of open files, in order.
+  std::vector<std::string> file_calls;
+
+ protected:
+  std::unique_ptr<platform::OpenFile> WrapOpenFile(
+      std::unique_ptr<platform::OpenFile> file) override {
+    class Watched final : public platform::OpenFileWrapper {
+     public:
+      Watched(std::unique_ptr<platform::OpenFile> inner,
+              std::vector<std::string>& calls)
+          : OpenFileWrapper(std::move(inner)), calls_(calls) {}
+      void Append(const std::string& bytes) override {
+        calls_.push_back("append " + bytes);
+        OpenFileWrapper::Append(bytes);
+      }
+      void Write(std::int64_t offset, const std::string& bytes) override {
+        calls_.push_back("write " + std::to_string(offset) + " " + bytes);
+        OpenFileWrapper::Write(offset, bytes);
+      }
+      void Sync() override {
+        calls_.push_back("sync");
+        OpenFileWrapper::Sync();
+      }
+
+     private:
+      std::vector<std::string>& calls_;
+    };
+    return std::make_unique<Watched>(std::move(file), file_calls);
   }
 };
 
@@ -199,15 +240,16 @@ TEST_F(InterfaceFilesTest, AMissingFileRaisesAnErrorNamingItsPath) {
   EXPECT_EQ(files_.ReadTopEntry("  "), "");
 }
 
-TEST_F(InterfaceFilesTest, AFailedMoveLeavesTheFileAsItWas) {
+TEST_F(InterfaceFilesTest, AFailedReplacementLeavesTheFileAsItWas) {
   files_.WriteEntry(kBox, "A");
   files_.WriteEntry(kBox, "B");
   const std::string before = ReadFile(kBox);
-  platform_.before_rename = [](const std::string&, const std::string& to) {
-    throw platform::Error("cannot rename", to, "refused");
+  platform_.before_replace = [] {
+    throw platform::Error("cannot replace", kBox, "refused");
   };
   EXPECT_THROW(files_.DeleteTopEntry(kBox), platform::Error);
   EXPECT_EQ(ReadFile(kBox), before);
+  EXPECT_EQ(Folder("C:\\Box"), std::vector<std::string>{"X.POF"});
 }
 
 TEST_F(InterfaceFilesTest, SwapNamesLieInTempDirAndCountInUpperCaseHex) {
@@ -266,73 +308,113 @@ TEST_F(InterfaceFilesTest, TheFileLogShowsPathsFileNumbersAndTexts) {
       "Read (C:\\Box\\X.POF, 1): [hello\r\n]\r\n";
   const std::string log = ReadFile("C:\\Program\\ZEF_use.log");
   ASSERT_TRUE(log.starts_with(expected_start)) << log;
-  const std::string deleted =
-      stamp + "Deleted top entry from C:\\Box\\X.POF, 1, swap ";
-  std::size_t at = expected_start.size();
-  for (int line = 0; line < 2; ++line) {
-    ASSERT_EQ(log.compare(at, deleted.size(), deleted), 0) << log.substr(at);
-    at += deleted.size();
-    const std::size_t end = log.find(", 2\r\n", at);
-    ASSERT_NE(end, std::string::npos) << log.substr(at);
-    std::string counter, random;
-    EXPECT_TRUE(
-        SplitSwapName(log.substr(at, end - at), kSwapPrefix, counter, random))
-        << log.substr(at);
-    at = end + 5;
-  }
-  EXPECT_EQ(at, log.size()) << log;
+  const std::string deleted = stamp +
+                              "Deleted top entry from C:\\Box\\X.POF, 1, "
+                              "swap C:\\Box\\ZEF.X.POF.NEW, 2\r\n";
+  EXPECT_EQ(log, expected_start + deleted + deleted);
 }
 
-// Another program appends while the top entry is being taken: its entries
-// must neither be lost nor come before older ones.
-TEST_F(InterfaceFilesTest, AnEntryWrittenWhileTheFileIsAwayGoesBehindTheRest) {
+// Another program of ours appends while the top entry is being taken: it
+// waits for the file's lock, then finds the new file, so its entry is neither
+// lost nor put before older ones.
+TEST_F(InterfaceFilesTest, AnEntryWrittenDuringTheTakeGoesBehindTheRest) {
   files_.WriteEntry(kBox, "A");
   files_.WriteEntry(kBox, "B");
-  bool written = false;
-  platform_.after_read = [&](const std::string& path) {
-    // The interface file has just been moved and read.
-    if (written || path.find("\\Temp\\ZEF.") == std::string::npos) return;
-    written = true;
-    platform().Append(kBox, "--- other\r\nC\r\n");
+  platform::HostOptions options;
+  options.drives_root = drives_root();
+  options.program_dir = kProgramDirectory;
+  options.environment = std::map<std::string, std::string>();
+  platform::HostPlatform other(std::move(options));
+  std::thread writer;
+  std::atomic<bool> waiting{false};
+  platform_.before_replace = [&] {
+    if (writer.joinable()) return;
+    writer = std::thread([&] {
+      waiting = true;
+      other.Append(kBox, "--- other\r\nC\r\n");
+    });
+    while (!waiting) std::this_thread::yield();
+    // The writer now waits for the lock that the take holds.
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
   };
   files_.DeleteTopEntry(kBox);
+  writer.join();
   EXPECT_EQ(ReadFile(kBox), std::string(kHeader) + "B\r\n--- other\r\nC\r\n");
   EXPECT_EQ(Folder("C:\\Temp"), std::vector<std::string>{});
   EXPECT_EQ(Folder("C:\\Box"), std::vector<std::string>{"X.POF"});
 }
 
-TEST_F(InterfaceFilesTest,
-       AnEntryWrittenJustBeforeThePutBackGoesBehindTheRest) {
+// A program that takes no lock writes into the file after the take read it:
+// what it wrote follows the remaining entries.
+TEST_F(InterfaceFilesTest, AnEntryWrittenWithoutTheLockIsKept) {
   files_.WriteEntry(kBox, "A");
   files_.WriteEntry(kBox, "B");
-  int late_writes = 0;
-  platform_.before_rename = [&](const std::string&, const std::string& to) {
-    // Twice a writer starts a new file right before the rest is renamed back.
-    if (to == kBox && late_writes < 2) {
-      ++late_writes;
-      platform().Append(
-          kBox, "--- other\r\nC" + std::to_string(late_writes) + "\r\n");
-    }
+  platform_.before_replace = [&] {
+    std::ofstream file(HostFile(kBox), std::ios::binary | std::ios::app);
+    file << "--- late\r\nL\r\n";
   };
   files_.DeleteTopEntry(kBox);
-  EXPECT_EQ(late_writes, 2);
-  EXPECT_EQ(ReadFile(kBox), std::string(kHeader) +
-                                "B\r\n--- other\r\nC1\r\n--- other\r\nC2\r\n");
+  EXPECT_EQ(ReadFile(kBox), std::string(kHeader) + "B\r\n--- late\r\nL\r\n");
   EXPECT_EQ(Folder("C:\\Box"), std::vector<std::string>{"X.POF"});
 }
 
-TEST_F(InterfaceFilesTest, AnEntryWrittenIntoTheMovedFileIsKept) {
-  files_.WriteEntry(kBox, "A");
-  bool written = false;
-  platform_.after_read = [&](const std::string& path) {
-    // A writer that opened the file before it moved writes after the read.
-    if (written || path.find("\\Temp\\ZEF.") == std::string::npos) return;
-    written = true;
-    platform().Append(path, "--- late\r\nL\r\n");
+// A crash may leave the last entry torn: no reader takes it for an entry,
+// and the next writer cuts it off before it writes.
+TEST_F(InterfaceFilesTest, ATornLastEntryIsNoEntryAndIsCutOff) {
+  const std::string first = std::string(kHeader) + "A\r\n";
+  const struct Case {
+    const char* name;
+    std::string torn;
+  } cases[] = {
+      {"NUL bytes of a length kept without its data",
+       std::string(kHeader) + std::string(9, '\0')},
+      {"an entry whose first bytes were lost",
+       std::string(20, '\0') + "SET SOURCE = Bob\r\nhe\r\n"},
+      {"an entry cut at a page boundary", ""},
   };
-  files_.DeleteTopEntry(kBox);
-  EXPECT_EQ(ReadFile(kBox), "--- late\r\nL\r\n");
-  EXPECT_EQ(Folder("C:\\Temp"), std::vector<std::string>{});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string content = first + c.torn;
+    if (c.torn.empty()) {
+      // The first entry, then one cut inside its body at byte 4096.
+      content =
+          first + std::string(kHeader) +
+          std::string(4096 - first.size() - std::string(kHeader).size(), 'b');
+    }
+    WriteFile(kBox, content);
+    EXPECT_EQ(files_.ReadTopEntry(kBox), "A\r\n");
+    files_.WriteEntry(kBox, "next");
+    EXPECT_EQ(ReadFile(kBox), first + kHeader + "next\r\n");
+  }
+}
+
+// An entry that crosses a boundary of the disk's blocks (here its header
+// line ends on a page boundary) is written with its first byte NUL, flushed,
+// then put right: a power cut that kept a block without the rest leaves it
+// torn, never a whole-looking part of it.
+TEST_F(InterfaceFilesTest, AnEntryAcrossDiskBlocksIsWrittenInSteps) {
+  const std::string first = std::string(kHeader) + "A\r\n";
+  const std::string filler =
+      std::string(kHeader) +
+      std::string(4096 - first.size() - 2 * std::string(kHeader).size() - 2,
+                  'b') +
+      "\r\n";
+  WriteFile(kBox, first + filler);
+  ASSERT_EQ((first + filler + kHeader).size(), 4096u);
+  const std::string entry =
+      std::string(kHeader) + "SET SOURCE = Bob\r\nhello\r\n";
+  files_.WriteEntry(kBox, "SET SOURCE = Bob\r\nhello");
+  EXPECT_EQ(ReadFile(kBox), first + filler + entry);
+  const std::string offset = std::to_string((first + filler).size());
+  EXPECT_EQ(platform_.file_calls,
+            (std::vector<std::string>{"append " + ('\0' + entry.substr(1)),
+                                      "sync", "write " + offset + " -"}));
+  // Within one block, one write.
+  platform_.file_calls.clear();
+  files_.WriteEntry(kBox, "more");
+  EXPECT_EQ(platform_.file_calls,
+            (std::vector<std::string>{"append " + std::string(kHeader) +
+                                      "more\r\n"}));
 }
 
 }  // namespace

@@ -30,7 +30,9 @@ class FilesTest : public TestMachine {
 };
 
 TEST_F(FilesTest, WritesAppendsAndReadsRawBytes) {
-  const std::string bytes("a\r\nb\0\x80\xFF\n", 9);
+  // A NUL byte before the last line: only a run of such lines at the end is
+  // what a crash tore.
+  const std::string bytes("a\0\r\nb\x80\xFF", 7);
   MakeFolder("C:\\K");
   platform().WriteAll("C:\\K\\f", bytes);
   platform().Append("C:\\k\\F", "tail");

@@ -14,9 +14,10 @@ namespace test_support {
 
 namespace fs = std::filesystem;
 
-TestMachine::TestMachine() {
-  std::string pattern =
-      (fs::temp_directory_path() / "korvan-test-XXXXXX").string();
+TestMachine::TestMachine() : TestMachine(fs::temp_directory_path()) {}
+
+TestMachine::TestMachine(const std::string& parent) {
+  std::string pattern = (fs::path(parent) / "korvan-test-XXXXXX").string();
   if (::mkdtemp(pattern.data()) == nullptr) {
     throw std::runtime_error("cannot create a test folder from " + pattern);
   }

@@ -36,6 +36,9 @@ class TestMachine : public ::testing::Test {
   static constexpr const char* kProgramDirectory = "C:\\Program";
 
   TestMachine();
+  // The test's folder under `parent` instead of the system's temporary
+  // directory (a tmpfs for tests that write many files).
+  explicit TestMachine(const std::string& parent);
   ~TestMachine() override;
 
   platform::HostPlatform& platform() { return *platform_; }

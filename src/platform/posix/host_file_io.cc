@@ -129,12 +129,14 @@ void AppendOrCutBack(int fd, const std::string& bytes, std::int64_t length,
   }
 }
 
-std::string LineEndBefore(int fd, std::int64_t length,
-                          const std::string& windows) {
-  if (length <= 0) return "";
-  const std::string last = ReadFully(fd, length - 1, 1, windows);
-  if (last == "\n" || last.empty()) return "";
-  return last == "\r" ? "\n" : "\r\n";
+void CutBack(int fd, std::int64_t length, const std::string& windows) {
+  while (::ftruncate(fd, length) != 0) {
+    if (errno != EINTR) throw ErrnoError("cannot write", windows, errno);
+  }
+}
+
+void SyncDescriptor(int fd, const std::string& windows) {
+  if (::fsync(fd) != 0) throw ErrnoError("cannot write", windows, errno);
 }
 
 std::string ReadFully(int fd, std::int64_t offset, std::int64_t count,

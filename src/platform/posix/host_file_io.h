@@ -71,11 +71,10 @@ void SetWriteCall(WriteCall call);
 void AppendOrCutBack(int fd, const std::string& bytes, std::int64_t length,
                      const std::string& windows);
 
-// What must go before an append to a file of `length` bytes so that it
-// starts a line of its own: nothing after a line end, "\n" after a CR,
-// CR LF after anything else (a line that a writer could not finish).
-std::string LineEndBefore(int fd, std::int64_t length,
-                          const std::string& windows);
+// Cuts the file to `length` bytes.
+void CutBack(int fd, std::int64_t length, const std::string& windows);
+// Flushes the file's content to the disk.
+void SyncDescriptor(int fd, const std::string& windows);
 
 // Reads from `offset` to the end, or `count` bytes when not negative.
 // `expected` sizes the buffer for a whole file.

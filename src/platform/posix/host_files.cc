@@ -15,6 +15,7 @@
 #include "platform/lock_file.h"
 #include "platform/posix/host_file_io.h"
 #include "platform/posix/host_platform.h"
+#include "platform/torn_tail.h"
 #include "text/names.h"
 
 namespace platform {
@@ -196,15 +197,28 @@ void HostPlatform::Append(const std::string& path, const std::string& bytes) {
       // so the length seen is no length to cut back to.
       WriteFully(fd.get(), bytes, 0, false, file.windows);
     } else if (!bytes.empty()) {
-      // Under the lock the length stays: a failed write is cut back to it,
-      // and a line that a writer killed mid-write left unfinished is ended
-      // first, so that this one never joins it.
+      // Under the lock the length stays: a failed write is cut back to it.
+      // A torn tail that a writer who died left goes first, and a last line
+      // that a person left without its line end is ended (torn_tail.h).
       if (::fstat(fd.get(), &st) != 0) {
         throw ErrnoError("cannot read the status of", file.windows, errno);
       }
-      AppendOrCutBack(fd.get(),
-                      LineEndBefore(fd.get(), st.st_size, file.windows) + bytes,
-                      st.st_size, file.windows);
+      std::int64_t length = st.st_size;
+      const TailCheck tail = CheckTail(
+          [&](std::int64_t offset, std::int64_t count) {
+            return ReadFully(fd.get(), offset, count, file.windows);
+          },
+          length, Records::kLines);
+      if (tail.torn_from < length) {
+        length = tail.torn_from;
+        CutBack(fd.get(), length, file.windows);
+      } else if (tail.open_line) {
+        const std::string line_end = tail.open_line_ends_in_cr ? "\n" : "\r\n";
+        AppendOrCutBack(fd.get(), line_end, length, file.windows);
+        SyncDescriptor(fd.get(), file.windows);
+        length += static_cast<std::int64_t>(line_end.size());
+      }
+      AppendOrCutBack(fd.get(), bytes, length, file.windows);
     }
     CloseWritten(fd, file.windows);
     return;
@@ -335,6 +349,16 @@ void HostPlatform::Delete(const std::string& path) {
       [&] { return ::unlink(file.host.host_path.c_str()) == 0 ? 0 : errno; },
       kLockFileStaleAfter);
   if (error != 0) throw BusyOrErrnoError("cannot delete", file.windows, error);
+}
+
+void HostPlatform::SyncFolder(const std::string& path) {
+  Resolved folder = Resolve(path);
+  Descriptor fd(::open(folder.host.host_path.c_str(),
+                       O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (fd.get() < 0) throw ErrnoError("cannot open", folder.windows, errno);
+  if (::fsync(fd.get()) != 0 && errno != EINVAL && errno != EROFS) {
+    throw ErrnoError("cannot write the folder", folder.windows, errno);
+  }
 }
 
 std::vector<std::string> HostPlatform::ListFolder(const std::string& path) {

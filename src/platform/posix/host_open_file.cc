@@ -98,6 +98,17 @@ class HostOpenFile final : public OpenFile {
     AppendOrCutBack(fd_.get(), bytes, length, windows_);
   }
 
+  void Truncate(std::int64_t length) override {
+    if (length < 0) {
+      throw Error("cannot write", windows_, "negative position or count");
+    }
+    CheckLockFile();
+    Changed();
+    while (::ftruncate(fd_.get(), length) != 0) {
+      if (errno != EINTR) throw ErrnoError("cannot write", windows_, errno);
+    }
+  }
+
   void SetModified(std::int64_t modified_ns) override {
     Changed();
     timespec times[2];

@@ -97,6 +97,7 @@ class HostPlatform final : public Platform {
                   const std::string& bytes) override;
   void Rename(const std::string& from, const std::string& to) override;
   void Delete(const std::string& path) override;
+  void SyncFolder(const std::string& path) override;
   std::vector<std::string> ListFolder(const std::string& path) override;
   void CreateFolder(const std::string& path) override;
   std::unique_ptr<OpenFile> OpenLocked(const std::string& path, LockMode mode,
