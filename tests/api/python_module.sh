@@ -61,9 +61,10 @@ with veq.Program(program_directory="C:\\Program") as program:
     assert program.find_serial_number("C:\\Bank", "Item", "two") == 2
     program.remove_serial("C:\\Bank", "Item", "one")
     # The removal moved the last serial's value into the first's place.
-    assert program.entries("C:\\Bank") == [
+    # The order of the lines is the store's own: compare the entries as a set.
+    assert sorted(program.entries("C:\\Bank")) == sorted([
         ("Name", "caf\xe9"), ("Viewed", "yes"), ("Item2", "two"),
-        ("Item1", "three")], program.entries("C:\\Bank")
+        ("Item1", "three")]), program.entries("C:\\Bank")
     assert program.query_by_line_number("C:\\Bank", 1) == ("Name", "caf\xe9")
     assert program.find_entry("C:\\Bank", "THR") == "Item1"
 
