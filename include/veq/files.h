@@ -22,8 +22,8 @@ struct Modules;
  * are thrown as veq::Error. */
 class VEQ_EXPORT Files {
  public:
-  /** Appends a log line to the log `log_name` (".log" added when the name
-   * has no "."). */
+  /** Appends a log line to the log `log_name` (".log" added when the file's
+   * own name, not its folder's, has no "."). */
   void WriteLogLine(const std::string& log_name, const std::string& text);
   /** Starts the log `log_name` afresh: the old one is deleted, or kept as
    * "<log>.x" when `keep_previous` (the older ".x" then goes). */
