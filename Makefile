@@ -3,12 +3,13 @@ JOBS ?= $(shell nproc)
 BUILD ?= build
 ASAN_BUILD ?= build-asan
 SDK_BUILD ?= build-sdk
+WINDOWS_BUILD ?= build-windows
 CMAKE_FLAGS ?=
 # Repetitions in random order, so that a noisy moment of a shared machine
 # falls on both sides of a ratio; each ratio compares the least times.
 BENCH_FLAGS ?= --benchmark_repetitions=3 --benchmark_enable_random_interleaving=true
 
-.PHONY: all bootstrap build test test-asan run screenshot bench package sdk docs format clean
+.PHONY: all bootstrap build test test-asan run screenshot bench package sdk windows docs format clean
 
 all: build
 
@@ -54,6 +55,14 @@ sdk: bootstrap
 	cmake --build $(SDK_BUILD) -j $(JOBS)
 	cd $(SDK_BUILD) && cpack -G DEB
 
+# The Windows programs, cross-compiled with MinGW-w64 in $(WINDOWS_BUILD):
+# libveq.dll with its import library libveq.dll.a, veq.exe, and the SDK for
+# Windows as a zip (docs/install.md).
+windows: bootstrap
+	cmake -S . -B $(WINDOWS_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake $(CMAKE_FLAGS)
+	cmake --build $(WINDOWS_BUILD) -j $(JOBS)
+	cd $(WINDOWS_BUILD) && cpack -G ZIP
+
 # The reference of libveq's public headers, as HTML in $(BUILD)/docs/html
 # (built with the library when doxygen is there, as bootstrap makes sure).
 docs: build
@@ -63,4 +72,4 @@ format:
 	clang-format -i $$(git ls-files '*.cc' '*.h')
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(SDK_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(SDK_BUILD) $(WINDOWS_BUILD)

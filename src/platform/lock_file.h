@@ -22,6 +22,7 @@
 #include <string>
 
 #include "platform/deadline.h"
+#include "platform/lock_file_names.h"
 #include "platform/posix/host_file_io.h"
 
 namespace platform {
@@ -38,12 +39,6 @@ inline constexpr std::chrono::milliseconds kLockFileWatchBeforeTakeOver{2500};
 // margin below the watch covers a delayed look and clocks that run apart.
 inline constexpr std::chrono::milliseconds kLockFileSureFor{1000};
 static_assert(kLockFileSureFor * 2 <= kLockFileWatchBeforeTakeOver);
-
-// The name of the lock file of a file ("DSP.Town.dbk.LCK" for "Town.dbk").
-std::string LockFileName(const std::string& name);
-// Whether a file name is one of a lock file (compared without regard to
-// case): such a name is never taken for a databank or any other file.
-bool IsLockFileName(const std::string& name);
 
 // Who holds a lock file, as the file tells it.
 struct LockFileHolder {

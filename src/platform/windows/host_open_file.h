@@ -1,0 +1,59 @@
+// A file held open by the Windows host, under its lock.
+#ifndef KORVAN_PLATFORM_WINDOWS_HOST_OPEN_FILE_H_
+#define KORVAN_PLATFORM_WINDOWS_HOST_OPEN_FILE_H_
+
+#include <string>
+
+#include "platform/open_file.h"
+#include "platform/windows/file_handles.h"
+#include "platform/windows/file_locks.h"
+
+namespace platform {
+
+class HostOpenFile final : public OpenFile {
+ public:
+  // `locks`, when given, is where this file's lock registers until the file
+  // closes (nullptr: a nested open within another's lock). `wide` is the
+  // path in the form the wide calls take.
+  HostOpenFile(Handle handle, std::string windows, std::wstring wide, FileId id,
+               HeldFileLocks* locks);
+  ~HostOpenFile() override;
+
+  const std::string& path() const override { return windows_; }
+  std::string name() const override;
+  FileStatus Status() override {
+    return StatusOfHandle(handle_.get(), windows_);
+  }
+  std::string Read(std::int64_t offset, std::int64_t count) override {
+    return ReadAt(handle_.get(), offset, count, windows_);
+  }
+  void Write(std::int64_t offset, const std::string& bytes) override;
+  void Append(const std::string& bytes) override;
+  void Truncate(std::int64_t length) override {
+    SetLength(handle_.get(), length, windows_);
+  }
+  void SetModified(std::int64_t modified_ns) override;
+  void Sync() override;
+  // A folder cannot be flushed on Windows: its names are the file system's
+  // journal's to keep (NTFS journals every name it makes or removes).
+  void SyncFolder() override {}
+
+  HANDLE handle() const { return handle_.get(); }
+  const std::wstring& wide() const { return wide_; }
+  // After a replace: the file now stands at the path of another.
+  void Moved(const std::string& windows, const std::wstring& wide) {
+    windows_ = windows;
+    wide_ = wide;
+  }
+
+ private:
+  Handle handle_;
+  std::string windows_;
+  std::wstring wide_;
+  FileId id_;
+  HeldFileLocks* locks_;
+};
+
+}  // namespace platform
+
+#endif  // KORVAN_PLATFORM_WINDOWS_HOST_OPEN_FILE_H_
