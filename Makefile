@@ -9,7 +9,7 @@ CMAKE_FLAGS ?=
 # falls on both sides of a ratio; each ratio compares the least times.
 BENCH_FLAGS ?= --benchmark_repetitions=3 --benchmark_enable_random_interleaving=true
 
-.PHONY: all bootstrap build test test-asan run screenshot bench package sdk windows docs format clean
+.PHONY: all bootstrap build test test-asan test-windows run screenshot bench package sdk windows docs format clean
 
 all: build
 
@@ -25,6 +25,13 @@ build: bootstrap $(BUILD)/CMakeCache.txt
 test: build
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 	$(MAKE) test-asan
+	$(MAKE) test-windows
+
+# The Windows build's test programs under Wine, one at a time, in a Wine
+# prefix of their own that goes with the run.
+test-windows: windows
+	prefix=$$(mktemp -d) && trap 'WINEPREFIX=$$prefix/wine wineserver -k 2>/dev/null; rm -rf $$prefix' EXIT && \
+	  cd $(WINDOWS_BUILD) && WINEPREFIX=$$prefix/wine WINEDEBUG=-all ctest --output-on-failure -j 1
 
 test-asan: bootstrap
 	cmake -S . -B $(ASAN_BUILD) -DKORVAN_SANITIZE=ON -DKORVAN_BENCH=OFF $(CMAKE_FLAGS)

@@ -5,6 +5,7 @@
 #include <veq/program.h>
 
 #include <chrono>
+#include <filesystem>
 #include <stdexcept>
 #include <string>
 
@@ -58,7 +59,8 @@ TEST_F(CppApiTest, FailuresAreErrorsWithTheirCodeAndPath) {
 
 TEST_F(CppApiTest, TheOptionsPlaceTheProgramsFiles) {
   EXPECT_EQ(program_.DrivesFolder(), drives_root());
-  EXPECT_EQ(program_.HostPath("C:\\Bank"), drives_root() + "/c/Bank");
+  EXPECT_EQ(program_.HostPath("C:\\Bank"),
+            (std::filesystem::path(drives_root()) / "c" / "Bank").string());
   EXPECT_EQ(program_.files().ProgramDirectory(), "C:\\Program");
   EXPECT_EQ(program_.store().ResolveDatabankPath("Local"),
             "C:\\Program\\Local");
@@ -164,7 +166,8 @@ TEST_F(CppApiTest, ReadsWorkThroughConstHandlesAndWritesRefuseFolders) {
   EXPECT_EQ(store.ResolveDatabankPath("C:/x/../Bank"), "C:\\Bank");
   EXPECT_EQ(records.FindSerialNumber("C:\\Bank", "Item", "a"), 1);
   EXPECT_EQ(files.ProgramDirectory(), "C:\\Program");
-  EXPECT_EQ(program.HostPath("C:\\Bank"), drives_root() + "/c/Bank");
+  EXPECT_EQ(program.HostPath("C:\\Bank"),
+            (std::filesystem::path(drives_root()) / "c" / "Bank").string());
   for (const std::string name : {"", " ", "C:\\", "C:\\Sub\\"}) {
     try {
       program_.store().Set(name, "Key", "v");

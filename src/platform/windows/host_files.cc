@@ -11,7 +11,6 @@
 #include "platform/whole_append.h"
 #include "platform/windows/file_handles.h"
 #include "platform/windows/host_open_file.h"
-#include "platform/windows/host_paths.h"
 #include "platform/windows/host_platform.h"
 #include "platform/windows/wide_names.h"
 
@@ -154,18 +153,38 @@ bool RenameHandle(HANDLE handle, const std::wstring& target, bool replace,
                                       static_cast<DWORD>(buffer.size()));
 }
 
+// A second handle of an open file with DELETE access, which a rename
+// takes, for the moment of the rename: the file's own handle never has it,
+// so that another program that opens the file without sharing deletion
+// (most do: the C library's fopen) can still open it while it is held.
+Handle MoverOf(const HostOpenFile& file, const std::string& operation) {
+  const WidePath path{file.path(), file.full(), file.wide()};
+  unsigned long error = 0;
+  Handle mover =
+      OpenHandle(path, DELETE | FILE_READ_ATTRIBUTES, OPEN_EXISTING, &error);
+  if (!mover.valid()) throw WindowsError(operation, path.windows, error);
+  if (!(FileIdOf(mover.get(), path.windows) ==
+        FileIdOf(file.handle(), path.windows))) {
+    throw Error(operation, path.windows,
+                "another file stands at the path than the one held");
+  }
+  return mover;
+}
+
 }  // namespace
 
 FileStatus HostPlatform::Stat(const std::string& path) {
   if (path.empty()) return FileStatus{};
-  return StatusAt(ResolveWindowsPath(path));
+  const std::optional<WidePath> file = paths_.ResolveToLook(path);
+  return file ? StatusAt(*file) : FileStatus{};
 }
 
 std::optional<std::string> HostPlatform::ListedName(const std::string& path) {
   if (path.empty()) return std::nullopt;
-  const WidePath file = ResolveWindowsPath(path);
+  const std::optional<WidePath> file = paths_.ResolveToLook(path);
+  if (!file) return std::nullopt;
   WIN32_FIND_DATAW found;
-  HANDLE search = ::FindFirstFileW(file.wide.c_str(), &found);
+  HANDLE search = ::FindFirstFileW(file->wide.c_str(), &found);
   if (search == INVALID_HANDLE_VALUE) return std::nullopt;
   ::FindClose(search);
   if (found.dwFileAttributes &
@@ -176,7 +195,7 @@ std::optional<std::string> HostPlatform::ListedName(const std::string& path) {
 }
 
 std::string HostPlatform::ReadAll(const std::string& path) {
-  const WidePath file = ResolveWindowsPath(path);
+  const WidePath file = paths_.Resolve(path);
   Handle handle = OpenOrThrow(file, GENERIC_READ, OPEN_EXISTING);
   // Waits for writes in progress, so that whole writes are read.
   const FileId id = FileIdOf(handle.get(), file.windows);
@@ -196,7 +215,7 @@ void HostPlatform::Append(const std::string& path, const std::string& bytes) {
 }
 
 void HostPlatform::WriteAll(const std::string& path, const std::string& bytes) {
-  const WidePath file = ResolveWindowsPath(path);
+  const WidePath file = paths_.Resolve(path);
   RefuseLockFileName(file);
   Handle handle = OpenOrThrow(file, GENERIC_WRITE, CREATE_ALWAYS);
   WriteAt(handle.get(), 0, bytes, file.windows);
@@ -204,7 +223,7 @@ void HostPlatform::WriteAll(const std::string& path, const std::string& bytes) {
 
 std::string HostPlatform::ReadBytes(const std::string& path,
                                     std::int64_t offset, std::int64_t count) {
-  const WidePath file = ResolveWindowsPath(path);
+  const WidePath file = paths_.Resolve(path);
   if (offset < 0 || count < 0) {
     throw Error("cannot read", file.windows, "negative position or count");
   }
@@ -214,7 +233,7 @@ std::string HostPlatform::ReadBytes(const std::string& path,
 
 void HostPlatform::WriteBytes(const std::string& path, std::int64_t offset,
                               const std::string& bytes) {
-  const WidePath file = ResolveWindowsPath(path);
+  const WidePath file = paths_.Resolve(path);
   if (offset < 0)
     throw Error("cannot write", file.windows, "negative position");
   Handle handle = OpenOrThrow(file, GENERIC_WRITE, OPEN_EXISTING);
@@ -222,8 +241,8 @@ void HostPlatform::WriteBytes(const std::string& path, std::int64_t offset,
 }
 
 void HostPlatform::Rename(const std::string& from, const std::string& to) {
-  const WidePath source = ResolveWindowsPath(from);
-  const WidePath target = ResolveWindowsPath(to);
+  const WidePath source = paths_.Resolve(from);
+  const WidePath target = paths_.Resolve(to);
   RefuseLockFileName(target);
   const std::string operation = "cannot rename " + source.windows + " to";
   // Never over a file that stands there; across volumes a copy, flushed,
@@ -240,7 +259,7 @@ void HostPlatform::Rename(const std::string& from, const std::string& to) {
 }
 
 void HostPlatform::Delete(const std::string& path) {
-  const WidePath file = ResolveWindowsPath(path);
+  const WidePath file = paths_.Resolve(path);
   const DWORD attributes = ::GetFileAttributesW(file.wide.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) {
     throw WindowsError("cannot delete", file.windows, ::GetLastError());
@@ -255,11 +274,11 @@ void HostPlatform::Delete(const std::string& path) {
 
 void HostPlatform::SyncFolder(const std::string& path) {
   // NTFS journals the names of a folder; a folder cannot be flushed.
-  ResolveWindowsPath(path);
+  paths_.Resolve(path);
 }
 
 std::vector<std::string> HostPlatform::ListFolder(const std::string& path) {
-  const WidePath folder = ResolveWindowsPath(path);
+  const WidePath folder = paths_.Resolve(path);
   std::wstring pattern = folder.full;
   if (!pattern.empty() && pattern.back() != L'\\') pattern += L'\\';
   pattern = CallForm(pattern + L"*");
@@ -280,7 +299,7 @@ std::vector<std::string> HostPlatform::ListFolder(const std::string& path) {
 }
 
 void HostPlatform::CreateFolder(const std::string& path) {
-  const WidePath folder = ResolveWindowsPath(path);
+  const WidePath folder = paths_.Resolve(path);
   std::vector<std::wstring> missing;
   std::wstring current = folder.full;
   while (!current.empty() && current.back() == L'\\') current.pop_back();
@@ -289,7 +308,7 @@ void HostPlatform::CreateFolder(const std::string& path) {
     const DWORD attributes = ::GetFileAttributesW(CallForm(current).c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES) {
       if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-        throw Error("cannot create the folder", TextFromWide(current),
+        throw Error("cannot create the folder", paths_.ToWindows(current),
                     "a file stands there");
       }
       break;
@@ -302,7 +321,7 @@ void HostPlatform::CreateFolder(const std::string& path) {
   for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
     if (!::CreateDirectoryW(CallForm(*it).c_str(), nullptr) &&
         ::GetLastError() != ERROR_ALREADY_EXISTS) {
-      throw WindowsError("cannot create the folder", TextFromWide(*it),
+      throw WindowsError("cannot create the folder", paths_.ToWindows(*it),
                          ::GetLastError());
     }
   }
@@ -314,11 +333,14 @@ std::unique_ptr<OpenFile> HostPlatform::OpenLocked(const std::string& path,
   // lock: under the lock the path is looked at again.
   constexpr int kAttempts = 100;
   for (int attempt = 1;; ++attempt) {
-    const WidePath file = ResolveWindowsPath(path);
+    if (!create && !paths_.ResolveToLook(path)) return nullptr;
+    const WidePath file = paths_.Resolve(path);
     if (mode == LockMode::kExclusive || create) RefuseLockFileName(file);
-    // Deletion too for a writer: a replace renames the file it holds.
+    // Never DELETE access: another program that opens the file without
+    // sharing deletion (most do: the C library's fopen) could not open it
+    // while this handle holds it.
     const DWORD access = mode == LockMode::kExclusive
-                             ? GENERIC_READ | GENERIC_WRITE | DELETE
+                             ? GENERIC_READ | GENERIC_WRITE
                              : GENERIC_READ;
     unsigned long error = 0;
     Handle handle =
@@ -337,37 +359,36 @@ std::unique_ptr<OpenFile> HostPlatform::OpenLocked(const std::string& path,
     const FileId id{static_cast<std::uint32_t>(status.identity.device),
                     status.identity.inode};
     if (held_locks_.Holds(id)) {
-      return std::make_unique<HostOpenFile>(std::move(handle), file.windows,
-                                            file.wide, id, nullptr);
+      return std::make_unique<HostOpenFile>(std::move(handle), file, id,
+                                            nullptr);
     }
     LockUntilDeadline(handle.get(), mode, file.windows);
     const FileStatus now = StatusAt(file);
     const bool still = now.exists && now.identity.SameFile(status.identity);
     if (!still && attempt < kAttempts) continue;
-    return std::make_unique<HostOpenFile>(std::move(handle), file.windows,
-                                          file.wide, id, &held_locks_);
+    return std::make_unique<HostOpenFile>(std::move(handle), file, id,
+                                          &held_locks_);
   }
 }
 
 std::unique_ptr<OpenFile> HostPlatform::CreateBeside(OpenFile& beside,
                                                      const std::string& name) {
   HostOpenFile& host = HostFileOf(beside);
-  const WidePath file = BesidePath(
-      WidePath{host.path(), host.wide(), ResolveWindowsPath(host.path()).full},
-      name);
+  const WidePath file =
+      HostPaths::Beside(WidePath{host.path(), host.full(), host.wide()}, name);
+  // Deletion too: the replacement is renamed by its own handle.
   Handle handle =
       OpenOrThrow(file, GENERIC_READ | GENERIC_WRITE | DELETE, CREATE_ALWAYS);
   const FileId id = FileIdOf(handle.get(), file.windows);
   LockUntilDeadline(handle.get(), LockMode::kExclusive, file.windows);
-  return std::make_unique<HostOpenFile>(std::move(handle), file.windows,
-                                        file.wide, id, &held_locks_);
+  return std::make_unique<HostOpenFile>(std::move(handle), file, id,
+                                        &held_locks_);
 }
 
 void HostPlatform::DeleteBeside(OpenFile& beside, const std::string& name) {
   HostOpenFile& host = HostFileOf(beside);
-  const WidePath file = BesidePath(
-      WidePath{host.path(), host.wide(), ResolveWindowsPath(host.path()).full},
-      name);
+  const WidePath file =
+      HostPaths::Beside(WidePath{host.path(), host.full(), host.wide()}, name);
   const unsigned long error =
       RetryWhileBusy([&] { return ::DeleteFileW(file.wide.c_str()) != 0; });
   if (error != 0 && !IsMissingCode(error)) {
@@ -379,20 +400,23 @@ void HostPlatform::Replace(OpenFile& target, OpenFile& replacement) {
   HostOpenFile& old_file = HostFileOf(target);
   HostOpenFile& new_file = HostFileOf(replacement);
   const std::string operation = "cannot replace";
-  const WidePath at = ResolveWindowsPath(old_file.path());
+  const WidePath at{old_file.path(), old_file.full(), old_file.wide()};
   // Windows 10 and later: one rename that replaces the file even while
-  // handles (ours, and readers') hold it, which keep the old file.
+  // handles (the writer's, readers') hold it, which keep the old file.
   constexpr DWORD kReplaceIfExists = 0x1;
   constexpr DWORD kPosixSemantics = 0x2;
-  if (RenameHandle(new_file.handle(), at.full, true,
-                   kReplaceIfExists | kPosixSemantics)) {
-    new_file.Moved(at.windows, at.wide);
+  HANDLE new_mover = new_file.handle();
+  unsigned long error = RetryWhileBusy([&] {
+    return RenameHandle(new_mover, at.full, true,
+                        kReplaceIfExists | kPosixSemantics);
+  });
+  if (error == 0) {
+    new_file.Moved(at);
     return;
   }
-  const DWORD refused = ::GetLastError();
-  if (refused != ERROR_INVALID_PARAMETER && refused != ERROR_NOT_SUPPORTED &&
-      refused != ERROR_INVALID_FUNCTION) {
-    throw WindowsError(operation, at.windows, refused);
+  if (error != ERROR_INVALID_PARAMETER && error != ERROR_NOT_SUPPORTED &&
+      error != ERROR_INVALID_FUNCTION) {
+    throw WindowsError(operation, at.windows, error);
   }
   // Without it (older systems, some shares, Wine) a file held open cannot be
   // replaced, and the old file is ours, locked. It is renamed aside while
@@ -400,31 +424,32 @@ void HostPlatform::Replace(OpenFile& target, OpenFile& replacement) {
   // writer that waits for the old file's lock finds another file at the
   // path once it has it, and opens that. For the moment between the two
   // renames no file stands at the path.
-  const WidePath aside =
-      BesidePath(at, "DSP." + old_file.name() + "." +
-                         std::to_string(::GetCurrentProcessId()) + ".OLD");
-  unsigned long error = RetryWhileBusy(
-      [&] { return RenameHandle(old_file.handle(), aside.full, true); });
-  if (error != 0) throw WindowsError(operation, at.windows, error);
+  const WidePath aside = HostPaths::Beside(
+      at, "DSP." + old_file.name() + "." +
+              std::to_string(::GetCurrentProcessId()) + ".OLD");
+  Handle old_mover = MoverOf(old_file, operation);
   error = RetryWhileBusy(
-      [&] { return RenameHandle(new_file.handle(), at.full, false); });
+      [&] { return RenameHandle(old_mover.get(), aside.full, true); });
+  if (error != 0) throw WindowsError(operation, at.windows, error);
+  error =
+      RetryWhileBusy([&] { return RenameHandle(new_mover, at.full, false); });
   if (error != 0) {
     // Put the old file back where it was.
-    RenameHandle(old_file.handle(), at.full, false);
+    RenameHandle(old_mover.get(), at.full, false);
     throw WindowsError(operation, at.windows, error);
   }
-  new_file.Moved(at.windows, at.wide);
-  old_file.Moved(aside.windows, aside.wide);
-  // Gone once its last handle (ours) closes.
+  new_file.Moved(at);
+  old_file.Moved(aside);
+  // Gone once its last handle (the writer's) closes.
   FILE_DISPOSITION_INFO gone = {TRUE};
-  ::SetFileInformationByHandle(old_file.handle(), FileDispositionInfo, &gone,
+  ::SetFileInformationByHandle(old_mover.get(), FileDispositionInfo, &gone,
                                sizeof gone);
 }
 
 std::unique_ptr<OpenFile> HostPlatform::LinkOrCopy(OpenFile& file,
                                                    const std::string& to) {
   HostOpenFile& host = HostFileOf(file);
-  const WidePath target = ResolveWindowsPath(to);
+  const WidePath target = paths_.Resolve(to);
   RefuseLockFileName(target);
   if (StatusAt(target).exists) {
     throw WindowsError("cannot link " + host.path() + " to", target.windows,
@@ -439,12 +464,11 @@ std::unique_ptr<OpenFile> HostPlatform::LinkOrCopy(OpenFile& file,
                        refused);
   }
   // A file system without links: a copy, made new, open and locked.
-  Handle handle =
-      OpenOrThrow(target, GENERIC_READ | GENERIC_WRITE | DELETE, CREATE_NEW);
+  Handle handle = OpenOrThrow(target, GENERIC_READ | GENERIC_WRITE, CREATE_NEW);
   const FileId id = FileIdOf(handle.get(), target.windows);
   LockUntilDeadline(handle.get(), LockMode::kExclusive, target.windows);
-  auto copy = std::make_unique<HostOpenFile>(std::move(handle), target.windows,
-                                             target.wide, id, &held_locks_);
+  auto copy = std::make_unique<HostOpenFile>(std::move(handle), target, id,
+                                             &held_locks_);
   constexpr std::int64_t kChunk = 1 << 20;
   for (std::int64_t offset = 0;; offset += kChunk) {
     const std::string chunk = host.Read(offset, kChunk);
@@ -457,14 +481,23 @@ std::unique_ptr<OpenFile> HostPlatform::LinkOrCopy(OpenFile& file,
 }
 
 bool HostPlatform::InUse(const std::string& path) {
-  const WidePath file = ResolveWindowsPath(path);
-  Handle handle(::CreateFileW(file.wide.c_str(), GENERIC_READ, kShareAll,
-                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-                              nullptr));
+  const std::optional<WidePath> file = paths_.ResolveToLook(path);
+  if (!file) return false;
+  // An exclusive lock meets every other; a file this process may only read
+  // is asked with a shared one, which meets a writer's.
+  LockMode probe = LockMode::kExclusive;
+  Handle handle(::CreateFileW(file->wide.c_str(), GENERIC_READ | GENERIC_WRITE,
+                              kShareAll, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!handle.valid()) {
+    probe = LockMode::kShared;
+    handle = Handle(::CreateFileW(file->wide.c_str(), GENERIC_READ, kShareAll,
+                                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                                  nullptr));
+  }
   if (!handle.valid()) return false;
-  const FileId id = FileIdOf(handle.get(), file.windows);
-  if (held_locks_.Holds(id)) return true;
-  if (TryLockByte(handle.get(), LockMode::kExclusive) != 0) return true;
+  if (held_locks_.Holds(FileIdOf(handle.get(), file->windows))) return true;
+  if (TryLockByte(handle.get(), probe) != 0) return true;
   UnlockByte(handle.get());
   return false;
 }

@@ -4,11 +4,12 @@
 
 namespace platform {
 
-HostOpenFile::HostOpenFile(Handle handle, std::string windows,
-                           std::wstring wide, FileId id, HeldFileLocks* locks)
+HostOpenFile::HostOpenFile(Handle handle, const WidePath& path, FileId id,
+                           HeldFileLocks* locks)
     : handle_(std::move(handle)),
-      windows_(std::move(windows)),
-      wide_(std::move(wide)),
+      windows_(path.windows),
+      full_(path.full),
+      wide_(path.wide),
       id_(id),
       locks_(locks) {
   if (locks_ != nullptr) locks_->Add(id_);

@@ -7,15 +7,15 @@
 #include "platform/open_file.h"
 #include "platform/windows/file_handles.h"
 #include "platform/windows/file_locks.h"
+#include "platform/windows/host_paths.h"
 
 namespace platform {
 
 class HostOpenFile final : public OpenFile {
  public:
   // `locks`, when given, is where this file's lock registers until the file
-  // closes (nullptr: a nested open within another's lock). `wide` is the
-  // path in the form the wide calls take.
-  HostOpenFile(Handle handle, std::string windows, std::wstring wide, FileId id,
+  // closes (nullptr: a nested open within another's lock).
+  HostOpenFile(Handle handle, const WidePath& path, FileId id,
                HeldFileLocks* locks);
   ~HostOpenFile() override;
 
@@ -40,15 +40,18 @@ class HostOpenFile final : public OpenFile {
 
   HANDLE handle() const { return handle_.get(); }
   const std::wstring& wide() const { return wide_; }
-  // After a replace: the file now stands at the path of another.
-  void Moved(const std::string& windows, const std::wstring& wide) {
-    windows_ = windows;
-    wide_ = wide;
+  const std::wstring& full() const { return full_; }
+  // After a replace: the file now stands at another path.
+  void Moved(const WidePath& path) {
+    windows_ = path.windows;
+    full_ = path.full;
+    wide_ = path.wide;
   }
 
  private:
   Handle handle_;
   std::string windows_;
+  std::wstring full_;
   std::wstring wide_;
   FileId id_;
   HeldFileLocks* locks_;

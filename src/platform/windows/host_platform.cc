@@ -61,7 +61,9 @@ std::string Folder(std::string path) {
 }  // namespace
 
 HostPlatform::HostPlatform(HostOptions options)
-    : environment_(std::move(options.environment)), clock_(options.clock) {
+    : environment_(std::move(options.environment)),
+      paths_(options.drives_root),
+      clock_(options.clock) {
   lock_wait_ = options.lock_wait;
   if (clock_ == nullptr) {
     system_clock_ = std::make_unique<SystemClock>();
@@ -79,7 +81,15 @@ HostPlatform::HostPlatform(HostOptions options)
 HostPlatform::~HostPlatform() = default;
 
 std::string HostPlatform::FullWindowsPath(const std::string& windows_path) {
-  return ResolveWindowsPath(windows_path).windows;
+  return paths_.Resolve(windows_path).windows;
+}
+
+std::string HostPlatform::ToHostPath(const std::string& windows_path) {
+  return TextFromWide(paths_.Resolve(windows_path).full);
+}
+
+std::string HostPlatform::ToWindowsPath(const std::string& host_path) {
+  return paths_.Resolve(host_path).windows;
 }
 
 std::string HostPlatform::RawEnvironment(const std::string& name) const {
@@ -95,14 +105,32 @@ void HostPlatform::SetEnvironment(const std::string& name,
 }
 
 std::string HostPlatform::GetEnvironment(const std::string& name) {
-  return RawEnvironment(name);
+  std::string value = RawEnvironment(name);
+  // Folders that the modules take from the environment, seen through the
+  // drives folder when one stands in for the drive letters.
+  if (!drives_root().empty() && !value.empty() &&
+      (name == "VEQ" || name == "TEMP" || name == "TMP")) {
+    try {
+      return paths_.Resolve(value).windows;
+    } catch (const Error&) {
+      // Not a path: the modules tell what they make of it.
+    }
+  }
+  return value;
 }
 
 std::string HostPlatform::ProgramDirectory() { return program_dir_; }
 
 std::string HostPlatform::ExecutableName() {
+  // Without ".exe", as the modules name programs on both hosts (the
+  // registry adds the extension where Windows names it).
   const std::wstring executable = ExecutablePath();
-  return TextFromWide(executable.substr(executable.rfind(L'\\') + 1));
+  std::string name =
+      TextFromWide(executable.substr(executable.rfind(L'\\') + 1));
+  if (text::EndsWith(text::UpperCase(name), ".EXE")) {
+    name.resize(name.size() - 4);
+  }
+  return name;
 }
 
 std::string HostPlatform::CurrentDirectory() {
@@ -112,7 +140,7 @@ std::string HostPlatform::CurrentDirectory() {
         static_cast<DWORD>(buffer.size()), buffer.data());
     if (length == 0) return "C:";
     if (length < buffer.size()) {
-      return Folder(TextFromWide(std::wstring_view(buffer.data(), length)));
+      return Folder(paths_.ToWindows(std::wstring(buffer.data(), length)));
     }
     buffer.resize(length);
   }
@@ -163,12 +191,12 @@ void HostPlatform::LockUntilDeadline(void* handle, LockMode mode,
 }
 
 void HostPlatform::StartProgram(const std::string& path, int show_code) {
-  WidePath program = ResolveWindowsPath(path);
+  WidePath program = paths_.Resolve(path);
   DWORD attributes = ::GetFileAttributesW(program.wide.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES &&
       !text::EndsWith(text::UpperCase(path), ".EXE")) {
     // Windows runs "turns" as "turns.exe"; a Linux path names it bare.
-    WidePath with_extension = ResolveWindowsPath(path + ".exe");
+    WidePath with_extension = paths_.Resolve(path + ".exe");
     if (::GetFileAttributesW(with_extension.wide.c_str()) !=
         INVALID_FILE_ATTRIBUTES) {
       program = with_extension;

@@ -22,6 +22,7 @@
 #include "platform/deadline.h"
 #include "platform/platform.h"
 #include "platform/windows/file_locks.h"
+#include "platform/windows/host_paths.h"
 
 namespace platform {
 
@@ -38,8 +39,9 @@ class Interaction {
 };
 
 struct HostOptions {
-  // Unused on Windows, whose drives are the system's own; kept so that a
-  // program names its options once for both hosts.
+  // A host folder whose folders <drives_root>\l stand in for the drive
+  // letters, as on the POSIX host (each test has a machine of its own);
+  // empty: the system's own drives.
   std::string drives_root;
   // Program's directory (Windows form); empty: $VEQ_PROGRAM_DIR, else the
   // executable's folder.
@@ -109,18 +111,16 @@ class HostPlatform final : public Platform {
   // std::logic_error when the platform reads the process environment.
   void SetEnvironment(const std::string& name, const std::string& value);
 
-  // On Windows a host path is a Windows path: both give the full form.
-  std::string ToHostPath(const std::string& windows_path) {
-    return FullWindowsPath(windows_path);
-  }
-  std::string ToWindowsPath(const std::string& host_path) {
-    return FullWindowsPath(host_path);
-  }
+  // The host path a Windows-form path stands at: itself in full form,
+  // unless a drives folder stands in for the drive letters.
+  std::string ToHostPath(const std::string& windows_path);
+  // The Windows form of a host path (inside the drives folder: the drive's).
+  std::string ToWindowsPath(const std::string& host_path);
   // The full Windows form of a path: drive or share, no "." or "..",
   // relative names resolved against the current directory.
   std::string FullWindowsPath(const std::string& windows_path);
-  // There is no drives folder on Windows: empty.
-  const std::string& drives_root() const { return drives_root_; }
+  // The drives folder given in HostOptions, in full; empty without one.
+  const std::string& drives_root() const { return paths_.drives_root(); }
 
  private:
   std::chrono::milliseconds LockWaitBound();
@@ -131,8 +131,8 @@ class HostPlatform final : public Platform {
                          const std::string& windows);
 
   std::optional<std::map<std::string, std::string>> environment_;
+  HostPaths paths_;
   std::string program_dir_;
-  std::string drives_root_;
   std::unique_ptr<Clock> system_clock_;
   Clock* clock_;
   Interaction* interaction_ = nullptr;
