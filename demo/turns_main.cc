@@ -97,6 +97,8 @@ int main(int argc, char**) {
     }
     demo::TurnLog log(program.files(), log_path, demo::LogStart::kAfresh,
                       std::cerr);
+    // A copy that met the lock meanwhile writes its line into this log.
+    only_copy->Started();
     demo::Turns turns(program, log, demo::HostRealPath(program));
     try {
       turns.Start(demo::Turns::Clock::now(), process_id);
