@@ -173,6 +173,17 @@ Handle MoverOf(const HostOpenFile& file, const std::string& operation) {
 
 }  // namespace
 
+void HostPlatform::RefuseLinkUnlessFollowed(const WidePath& file) const {
+  if (write_through_links_) return;
+  const DWORD attributes = ::GetFileAttributesW(file.wide.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES &&
+      (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+    throw Error("cannot write", file.windows,
+                "a symbolic link stands at the file's name, and this program "
+                "writes through none");
+  }
+}
+
 FileStatus HostPlatform::Stat(const std::string& path) {
   if (path.empty()) return FileStatus{};
   const std::optional<WidePath> file = paths_.ResolveToLook(path);
@@ -217,6 +228,7 @@ void HostPlatform::Append(const std::string& path, const std::string& bytes) {
 void HostPlatform::WriteAll(const std::string& path, const std::string& bytes) {
   const WidePath file = paths_.Resolve(path);
   RefuseLockFileName(file);
+  RefuseLinkUnlessFollowed(file);
   Handle handle = OpenOrThrow(file, GENERIC_WRITE, CREATE_ALWAYS);
   WriteAt(handle.get(), 0, bytes, file.windows);
 }
@@ -236,6 +248,7 @@ void HostPlatform::WriteBytes(const std::string& path, std::int64_t offset,
   const WidePath file = paths_.Resolve(path);
   if (offset < 0)
     throw Error("cannot write", file.windows, "negative position");
+  RefuseLinkUnlessFollowed(file);
   Handle handle = OpenOrThrow(file, GENERIC_WRITE, OPEN_EXISTING);
   WriteAt(handle.get(), offset, bytes, file.windows);
 }
@@ -335,7 +348,10 @@ std::unique_ptr<OpenFile> HostPlatform::OpenLocked(const std::string& path,
   for (int attempt = 1;; ++attempt) {
     if (!create && !paths_.ResolveToLook(path)) return nullptr;
     const WidePath file = paths_.Resolve(path);
-    if (mode == LockMode::kExclusive || create) RefuseLockFileName(file);
+    if (mode == LockMode::kExclusive || create) {
+      RefuseLockFileName(file);
+      RefuseLinkUnlessFollowed(file);
+    }
     // Never DELETE access: another program that opens the file without
     // sharing deletion (most do: the C library's fopen) could not open it
     // while this handle holds it.

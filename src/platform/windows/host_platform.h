@@ -107,6 +107,11 @@ class HostPlatform final : public Platform {
   }
   std::chrono::milliseconds LockWait() { return LockWaitBound(); }
   void SetInteraction(Interaction* interaction) { interaction_ = interaction; }
+  // Whether a write follows a symbolic link at the file's own name (the
+  // default), or refuses it with an error naming the file, as on the POSIX
+  // host.
+  void SetWriteThroughLinks(bool follow) { write_through_links_ = follow; }
+  bool WriteThroughLinks() const { return write_through_links_; }
   // Sets a variable of the environment map given in HostOptions; throws
   // std::logic_error when the platform reads the process environment.
   void SetEnvironment(const std::string& name, const std::string& value);
@@ -124,6 +129,9 @@ class HostPlatform final : public Platform {
 
  private:
   std::chrono::milliseconds LockWaitBound();
+  // Refuses a write of `file` where a symbolic link stands at its name and
+  // this program writes through none.
+  void RefuseLinkUnlessFollowed(const WidePath& file) const;
   std::string RawEnvironment(const std::string& name) const;
   // Locks `handle` of the file `windows`, polling until the lock wait's
   // deadline; throws a busy() Error naming the file then.
@@ -136,6 +144,7 @@ class HostPlatform final : public Platform {
   std::unique_ptr<Clock> system_clock_;
   Clock* clock_;
   Interaction* interaction_ = nullptr;
+  bool write_through_links_ = true;
   std::optional<std::chrono::milliseconds> lock_wait_;
   FileNumbers file_numbers_;
   HeldFileLocks held_locks_;
