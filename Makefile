@@ -28,8 +28,9 @@ test: build
 	$(MAKE) test-windows
 
 # The Windows build's test programs under Wine, one at a time, in a Wine
-# prefix of their own that goes with the run.
-test-windows: windows
+# prefix of their own that goes with the run; the mixed writers test runs the
+# Linux build's veq beside veq.exe.
+test-windows: build windows
 	prefix=$$(mktemp -d) && trap 'WINEPREFIX=$$prefix/wine wineserver -k 2>/dev/null; rm -rf $$prefix' EXIT && \
 	  cd $(WINDOWS_BUILD) && WINEPREFIX=$$prefix/wine WINEDEBUG=-all ctest --output-on-failure -j 1
 
@@ -66,7 +67,8 @@ sdk: bootstrap
 # libveq.dll with its import library libveq.dll.a, veq.exe, and the SDK for
 # Windows as a zip (docs/install.md).
 windows: bootstrap
-	cmake -S . -B $(WINDOWS_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake $(CMAKE_FLAGS)
+	cmake -S . -B $(WINDOWS_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
+	  -DKORVAN_LINUX_VEQ=$(abspath $(BUILD))/src/veq/veq $(CMAKE_FLAGS)
 	cmake --build $(WINDOWS_BUILD) -j $(JOBS)
 	cd $(WINDOWS_BUILD) && cpack -G ZIP
 
