@@ -112,9 +112,10 @@ TEST_F(CApiTest, AWriteToANameThatNamesNoFileIsRefused) {
 
 TEST_F(CApiTest, AProgramThatWritesThroughNoLinkRefusesALinkedDatabank) {
   WriteFile("C:\\Real\\Bank", "Item1=a\r\n");
-  ASSERT_EQ(::symlink(HostFile("C:\\Real\\Bank").c_str(),
-                      (HostFile("C:\\Real") + "/Linked").c_str()),
-            0);
+  std::error_code error;
+  std::filesystem::create_symlink(HostFile("C:\\Real\\Bank"),
+                                  HostFile("C:\\Real") + "/Linked", error);
+  ASSERT_FALSE(error) << error.message();
   const std::string linked = "C:\\Real\\Linked";
   ASSERT_EQ(veq_set_write_through_links(program_, 0), VEQ_OK);
   EXPECT_EQ(veq_set(program_, linked.data(), linked.size(), "Item2", 5, "b", 1),

@@ -159,9 +159,10 @@ TEST_F(CppApiTest, AnUpdateRunsACallableUnderTheDatabanksLock) {
 
 TEST_F(CppApiTest, AProgramThatWritesThroughNoLinkRefusesALinkedDatabank) {
   WriteFile("C:\\Real\\Bank", "Item1=a\r\n");
-  ASSERT_EQ(::symlink(HostFile("C:\\Real\\Bank").c_str(),
-                      (HostFile("C:\\Real") + "/Linked").c_str()),
-            0);
+  std::error_code error;
+  std::filesystem::create_symlink(HostFile("C:\\Real\\Bank"),
+                                  HostFile("C:\\Real") + "/Linked", error);
+  ASSERT_FALSE(error) << error.message();
   EXPECT_TRUE(program_.WriteThroughLinks());
   program_.SetWriteThroughLinks(false);
   EXPECT_FALSE(program_.WriteThroughLinks());
