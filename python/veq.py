@@ -155,7 +155,7 @@ for _table in (_SIGNATURES, _HELPERS, _VALUES):
 
 
 def version():
-    """The library's version, "1.1.0"."""
+    """The library's version, "1.2.0"."""
     return _library.veq_version().decode()
 
 

@@ -36,9 +36,9 @@ namespace detail {
 struct Modules;
 }  // namespace detail
 
-/** The library's version at run time ("1.1.0"). */
+/** The library's version at run time ("1.2.0"). */
 VEQ_EXPORT const char* Version() noexcept;
-/** The same as major * 1000000 + minor * 1000 + patch (1001000); compare
+/** The same as major * 1000000 + minor * 1000 + patch (1002000); compare
  * VEQ_VERSION_NUMBER of the headers. */
 VEQ_EXPORT int VersionNumber() noexcept;
 

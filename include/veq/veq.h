@@ -104,11 +104,11 @@ typedef struct veq_values veq_values;
 
 /* --- The library ------------------------------------------------------ */
 
-/** The library's version at run time, "1.1.0"; compare VEQ_VERSION_STRING
+/** The library's version at run time, "1.2.0"; compare VEQ_VERSION_STRING
  * of the headers. Never fails. */
 VEQ_EXPORT const char* veq_version(void);
 /** The library's version at run time as major * 1000000 + minor * 1000 +
- * patch (1001000 for 1.1.0); compare VEQ_VERSION_NUMBER. Never fails. */
+ * patch (1002000 for 1.2.0); compare VEQ_VERSION_NUMBER. Never fails. */
 VEQ_EXPORT int veq_version_number(void);
 /** A short name of a code for a person ("busy", "file error"); "unknown
  * code" for a number that is none. A static text; never fails. */

@@ -12,12 +12,12 @@
 /** Moves with a change that breaks callers (and the soname with it). */
 #define VEQ_VERSION_MAJOR 1
 /** Moves when something is added. */
-#define VEQ_VERSION_MINOR 1
+#define VEQ_VERSION_MINOR 2
 /** Moves with a fix that changes no promise. */
 #define VEQ_VERSION_PATCH 0
-/** "1.1.0" */
-#define VEQ_VERSION_STRING "1.1.0"
-/** major * 1000000 + minor * 1000 + patch: 1001000 for 1.1.0. */
+/** "1.2.0" */
+#define VEQ_VERSION_STRING "1.2.0"
+/** major * 1000000 + minor * 1000 + patch: 1002000 for 1.2.0. */
 #define VEQ_VERSION_NUMBER \
   (VEQ_VERSION_MAJOR * 1000000 + VEQ_VERSION_MINOR * 1000 + VEQ_VERSION_PATCH)
 

@@ -35,7 +35,7 @@ import threading
 import veq
 
 drives = os.environ["VEQ_DRIVES"]
-assert veq.version_number() == 1001000 and veq.version() == "1.1.0"
+assert veq.version_number() == 1002000 and veq.version() == "1.2.0"
 assert veq.code_text(veq.BUSY) == "busy"
 assert veq.number_after_letters("Item12") == 12
 assert veq.key_form(" world x ") == "WORLD X"
