@@ -2,13 +2,16 @@
 // appends that go through the held file.
 #include "databank/log_lines.h"
 #include "databank/store.h"
+#include "platform/own_names.h"
 #include "platform/whole_append.h"
 #include "text/text.h"
 
 namespace databank {
 
 std::string Store::StagingName(const platform::OpenFile& databank) {
-  return "DSP." + databank.name() + ".NEW";
+  return platform::OwnName(
+      "DSP.", databank.name(), ".NEW",
+      platform::ComputerName(platform_.GetEnvironment("COMPUTERNAME")));
 }
 
 std::string Store::FormerName(const platform::OpenFile& databank) {

@@ -12,6 +12,7 @@
 #include "files/interface_files.h"
 #include "files/log_names.h"
 #include "platform/file_numbers.h"
+#include "platform/own_names.h"
 #include "text/text.h"
 
 namespace files {
@@ -43,7 +44,10 @@ void InterfaceFiles::DeleteTopEntry(const std::string& file_name) {
   const std::string content = file->Read(0, length);
   // A torn entry at the end goes with the top one: it was never whole.
   const std::string rest = EntriesAfterTop(WholeEntries(content));
-  const std::string staged = "ZEF." + file->name() + ".NEW";
+  // The staging name is this writer's own (platform/own_names.h).
+  const std::string staged = platform::OwnName(
+      "ZEF.", file->name(), ".NEW",
+      platform::ComputerName(platform_.GetEnvironment("COMPUTERNAME")));
   std::unique_ptr<platform::OpenFile> staging =
       platform_.CreateBeside(*file, staged);
   try {

@@ -3,6 +3,8 @@
 // calls tried again while an SMB server reports a file busy, and the error
 // of a file system that supports neither.
 #include <fcntl.h>
+#include <sched.h>
+#include <signal.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -132,11 +134,16 @@ class LockFiles : public ::testing::Test {
                          ThisProcess(computer, "lock_test"));
   }
   // The lock file as another holder of `computer` left it.
+  // An empty `system` or `pid_namespace` is this process's.
   void Plant(const std::string& computer, const std::string& system,
-             std::int64_t process, std::int64_t started) {
+             std::int64_t process, std::int64_t started,
+             const std::string& pid_namespace = "") {
     LockFileHolder me = ThisProcess("ANN", "lock_test");
     WriteHost(path_, "Computer=" + computer +
                          "\r\nSystem=" + (system.empty() ? me.system : system) +
+                         "\r\nNamespace=" +
+                         (pid_namespace.empty() ? me.pid_namespace
+                                                : pid_namespace) +
                          "\r\nProcess=" + std::to_string(process) +
                          "\r\nStarted=" + std::to_string(started) +
                          "\r\nProgram=veq\r\nSince=12-13-2026 10:45:03\r\n");
@@ -163,11 +170,11 @@ TEST_F(LockFiles, NameTheirHolderWhileHeldAndAreGoneAfterwards) {
                               std::to_string(::getpid()) + ") on computer ANN"),
             std::string::npos)
       << bob.Holder();
-  EXPECT_TRUE(LockFile::Held(path_));
+  EXPECT_TRUE(LockFile::Held(path_, nullptr));
 
   held.reset();
   EXPECT_FALSE(fs::exists(path_));
-  EXPECT_FALSE(LockFile::Held(path_));
+  EXPECT_FALSE(LockFile::Held(path_, nullptr));
   EXPECT_NE(bob.TryTake(), nullptr);
 }
 
@@ -176,18 +183,31 @@ TEST_F(LockFiles, OfAGoneProcessOfThisSystemAreTakenOverAtOnce) {
     const char* what;
     std::int64_t process;
     std::int64_t started;
+    std::string pid_namespace;  // empty: this process's
     bool taken;
   };
   const LockFileHolder me = ThisProcess("ANN", "lock_test");
   const Case cases[] = {
-      {"a live process", ::getpid(), me.started, false},
-      {"a process that ended", DeadProcess(), me.started, true},
+      {"a live process", ::getpid(), me.started, "", false},
+      {"a process that ended", DeadProcess(), me.started, "", true},
       {"a number now used by another process", ::getpid(), me.started + 1,
-       true},
+       "", true},
+      // A container on this system: the same boot id and computer name,
+      // its process numbers its own. Its holder is judged by the file's
+      // time, as another computer's is.
+      {"a process of another PID namespace", DeadProcess(), me.started,
+       "pid:[1]", false},
+      {"a holder that names no PID namespace", DeadProcess(), me.started,
+       "-", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    Plant("ANN", "", c.process, c.started);
+    Plant("ANN", "", c.process, c.started, c.pid_namespace);
+    if (c.pid_namespace == "-") {
+      WriteHost(path_, "Computer=ANN\r\nSystem=" + me.system +
+                           "\r\nProcess=" + std::to_string(c.process) +
+                           "\r\n");
+    }
     LockFileClaim claim = Claim("ANN");
     std::unique_ptr<LockFile> taken = claim.TryTake();
     EXPECT_EQ(taken != nullptr, c.taken);
@@ -198,6 +218,61 @@ TEST_F(LockFiles, OfAGoneProcessOfThisSystemAreTakenOverAtOnce) {
     taken.reset();
     fs::remove(path_);
   }
+}
+
+// A live holder in a PID namespace of its own on this system (a container,
+// a sandbox): its lock file says process 1, which this side's process 1 is
+// not; it is judged by its file's time, never taken over at once.
+TEST_F(LockFiles, OfALiveHolderInAnotherPidNamespaceAreNotTakenOverAtOnce) {
+  int pipe_ends[2];
+  ASSERT_EQ(::pipe(pipe_ends), 0);
+  const pid_t outer = ::fork();
+  ASSERT_GE(outer, 0);
+  if (outer == 0) {
+    ::close(pipe_ends[0]);
+    if (::unshare(CLONE_NEWPID) != 0) ::_exit(77);
+    const pid_t inner = ::fork();  // process 1 of the new namespace
+    if (inner == 0) {
+      LockFileClaim claim(path_, "S:\\Korvan\\Town.dbk",
+                          ThisProcess("ANN", "lock_test"));
+      std::unique_ptr<LockFile> held = claim.TryTake();
+      const char taken = held != nullptr ? 'y' : 'n';
+      if (::write(pipe_ends[1], &taken, 1) != 1) ::_exit(1);
+      ::pause();
+      ::_exit(0);
+    }
+    ::waitpid(inner, nullptr, 0);
+    ::_exit(0);
+  }
+  ::close(pipe_ends[1]);
+  char taken = 0;
+  const bool told = ::read(pipe_ends[0], &taken, 1) == 1;
+  ::close(pipe_ends[0]);
+  if (!told) {
+    ::waitpid(outer, nullptr, 0);
+    GTEST_SKIP() << "this machine gives no PID namespace (unshare refused)";
+  }
+  ASSERT_EQ(taken, 'y');
+  const LockFileHolder holder = LockFileHolder::Parse(ReadHost(path_));
+  EXPECT_EQ(holder.process, 1);
+  EXPECT_NE(holder.pid_namespace, ThisProcess("ANN", "").pid_namespace);
+  LockFileClaim claim = Claim("ANN");
+  EXPECT_EQ(claim.TryTake(), nullptr);
+  // The namespace's first process ends (and all of it with it), then the
+  // process that made it.
+  for (const auto& entry : fs::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream status(entry.path() / "status");
+    for (std::string line; std::getline(status, line);) {
+      if (line.rfind("PPid:", 0) == 0 &&
+          std::stol(line.substr(5)) == static_cast<long>(outer)) {
+        ::kill(std::stoi(name), SIGKILL);
+      }
+    }
+  }
+  ::waitpid(outer, nullptr, 0);
+  EXPECT_EQ(LockFileHolder::Parse(ReadHost(path_)).process, 1);
 }
 
 TEST_F(LockFiles, OfAnotherComputerAreTakenOverOnceTheirTimeStoodStill) {

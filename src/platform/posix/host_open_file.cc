@@ -12,6 +12,7 @@
 #include "platform/busy_retry.h"
 #include "platform/deadline.h"
 #include "platform/lock_file.h"
+#include "platform/own_names.h"
 #include "platform/posix/host_file_io.h"
 #include "platform/posix/host_platform.h"
 
@@ -110,6 +111,7 @@ class HostOpenFile final : public OpenFile {
   }
 
   void SetModified(std::int64_t modified_ns) override {
+    CheckLockFile();
     Changed();
     timespec times[2];
     times[0].tv_sec = 0;
@@ -161,12 +163,11 @@ class HostOpenFile final : public OpenFile {
   // A holder that stalled past the bound may have lost its lock file to a
   // writer of another computer: it then writes nothing more.
   void CheckLockFile() const {
-    if (lock_file_ != nullptr && !lock_file_->StillOurs()) {
-      throw Error("cannot write", windows_,
-                  "its lock file was taken over by another program while this "
-                  "one stalled; nothing more was written");
-    }
+    if (lock_file_ != nullptr) lock_file_->Check(windows_);
   }
+  const LockFile* lock_file() const { return lock_file_.get(); }
+  // The file's identity as it was opened and locked.
+  const struct stat& locked() const { return locked_; }
 
  private:
   std::unique_ptr<LockFile> lock_file_;  // destroyed after fd_ is closed
@@ -332,9 +333,9 @@ std::unique_ptr<OpenFile> HostPlatform::CreateBeside(OpenFile& beside,
   HostOpenFile& host = Host(beside);
   const std::string host_path = HostParent(host.host_path()) + "/" + name;
   const std::string windows = WindowsBeside(host.path(), name);
-  if (::unlink(host_path.c_str()) != 0 && errno != ENOENT) {
-    throw ErrnoError("cannot delete", windows, errno);
-  }
+  // The name is the writer's own (own_names.h): nothing of another writer
+  // stands there to be replaced, and one that does is never touched.
+  host.CheckLockFile();
   struct stat original;
   if (::fstat(host.fd(), &original) != 0) {
     throw ErrnoError("cannot read the status of", host.path(), errno);
@@ -342,6 +343,7 @@ std::unique_ptr<OpenFile> HostPlatform::CreateBeside(OpenFile& beside,
   struct stat st;
   Descriptor fd = OpenRegular(host_path, windows, O_RDWR | O_CREAT | O_EXCL,
                               "cannot create", &st, original.st_mode & 07777);
+  made_beside_.insert(host_path);
   // The new file takes the place of the old one: it keeps its owner and its
   // access rights where the host lets us.
   if (::fchown(fd.get(), original.st_uid, original.st_gid) != 0) {
@@ -350,6 +352,7 @@ std::unique_ptr<OpenFile> HostPlatform::CreateBeside(OpenFile& beside,
   ::fchmod(fd.get(), original.st_mode & 07777);
   if (int error = LockUntilDeadline(fd.get(), LockMode::kExclusive, windows)) {
     ::unlink(host_path.c_str());
+    made_beside_.erase(host_path);
     throw ErrnoError("cannot lock", windows, error);
   }
   return std::make_unique<HostOpenFile>(std::move(fd), host_path, windows,
@@ -359,6 +362,11 @@ std::unique_ptr<OpenFile> HostPlatform::CreateBeside(OpenFile& beside,
 void HostPlatform::DeleteBeside(OpenFile& beside, const std::string& name) {
   HostOpenFile& host = Host(beside);
   const std::string host_path = HostParent(host.host_path()) + "/" + name;
+  // A file this platform made beside is its own, whoever holds the lock
+  // file by now; any other name is shared, and only its lock file's holder
+  // removes it.
+  const bool own = made_beside_.erase(host_path) > 0;
+  if (!own) host.CheckLockFile();
   // An SMB server refuses for a while to delete a file another client holds
   // open.
   const int error = RetryWhileBusy(
@@ -374,6 +382,21 @@ void HostPlatform::Replace(OpenFile& target, OpenFile& replacement) {
   HostOpenFile& old_file = Host(target);
   HostOpenFile& new_file = Host(replacement);
   old_file.CheckLockFile();
+  // No check closes the moment between the last look at the lock file and
+  // the rename: a holder paused there may rename over the version a new
+  // holder put in place. So on a mount with lock files, whatever stands at
+  // the path gets a second name of this writer's own first; when that was
+  // not the version this writer read, it is kept, and the write fails
+  // naming it.
+  const LockFile* lock_file = old_file.lock_file();
+  std::string kept;
+  if (lock_file != nullptr) {
+    const std::string name = HostName(old_file.host_path());
+    kept = HostParent(old_file.host_path()) + "/" +
+           OwnName("DSP.", name, ".KEPT",
+                   ComputerName(RawEnvironment("COMPUTERNAME")));
+    if (::link(old_file.host_path().c_str(), kept.c_str()) != 0) kept.clear();
+  }
   // An SMB server refuses a rename over a file that another client holds
   // open; readers hold it only while they read, so it is tried again
   // within the bound.
@@ -386,18 +409,42 @@ void HostPlatform::Replace(OpenFile& target, OpenFile& replacement) {
       },
       kLockFileStaleAfter);
   if (error != 0) {
+    if (!kept.empty()) ::unlink(kept.c_str());
     throw BusyOrErrnoError("cannot replace " + old_file.path() + " by",
                            new_file.path(), error);
   }
+  made_beside_.erase(new_file.host_path());
   old_file.Changed();  // its last name is gone
   new_file.Moved(old_file.host_path(), old_file.path());
   // The lock file guards the path, which the new file now holds.
   new_file.HoldLockFile(old_file.ReleaseLockFile());
+  if (kept.empty()) return;
+  // Renamed while the lock file was surely ours: what it replaced was the
+  // version this writer read.
+  bool replaced_own = lock_file->SureNow();
+  if (!replaced_own) {
+    struct stat st;
+    replaced_own = ::lstat(kept.c_str(), &st) == 0 &&
+                   st.st_ino == old_file.locked().st_ino &&
+                   st.st_dev == old_file.locked().st_dev;
+  }
+  if (replaced_own) {
+    ::unlink(kept.c_str());
+    return;
+  }
+  throw Error("cannot replace", old_file.path(),
+              "its lock file was taken over by another program while this "
+              "one stalled, and this write replaced what that program wrote, "
+              "which is kept as " +
+                  WindowsBeside(old_file.path(), HostName(kept)))
+      .SetLockLost()
+      .SetReplacedOther();
 }
 
 std::unique_ptr<OpenFile> HostPlatform::LinkOrCopy(OpenFile& file,
                                                    const std::string& to) {
   HostOpenFile& host = Host(file);
+  host.CheckLockFile();
   Resolved target = Resolve(to);
   if (target.host.found) {
     throw ErrnoError("cannot create", target.windows, EEXIST);

@@ -24,6 +24,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 
 #include "platform/clock.h"
@@ -256,6 +257,9 @@ class HostPlatform final : public Platform {
   PathMemo memo_;
   HeldFolders held_folders_;
   std::map<std::string, FolderLocking> folder_locking_;
+  // The host paths of the files CreateBeside made that still stand there:
+  // this platform's own, removed without a look at any lock file.
+  std::set<std::string> made_beside_;
 };
 
 }  // namespace platform
