@@ -97,7 +97,6 @@ Store::RewriteNumbers Store::RewriteDatabank(
   const platform::FileIdentity before = old_file.Status().identity;
   std::unique_ptr<platform::OpenFile> staging;
   std::unique_ptr<platform::OpenFile> old_name;
-  const std::string staging_name = StagingName(old_file);
   try {
     // The old version's second name beside the databank, for as long as the
     // swap file stands: a rewrite that dies after it put the new version in
@@ -108,7 +107,7 @@ Store::RewriteNumbers Store::RewriteDatabank(
         platform_.LinkOrCopy(old_file, Beside(old_file, FormerName(old_file)));
     platform::FileNumber new_file(platform_.file_numbers());
     numbers.new_file = new_file.number();
-    staging = platform_.CreateBeside(old_file, staging_name);
+    staging = platform_.CreateBeside(old_file, StagingName(old_file));
     platform::FileNumber swap_file(platform_.file_numbers());
     numbers.swap_file = swap_file.number();
     StagingWriter writer(old_file, *staging);
@@ -129,12 +128,12 @@ Store::RewriteNumbers Store::RewriteDatabank(
     if (error.replaced_other()) {
       WriteDatabankLog(log_lines::ReplacedOther(error.what()));
     }
-    DropMadeByRewrite(old_file, staging != nullptr ? staging_name : "", swap,
-                      !error.lock_lost());
+    DropMadeByRewrite(old_file, staging != nullptr ? staging->name() : "",
+                      swap, !error.lock_lost());
     throw;
   } catch (...) {
-    DropMadeByRewrite(old_file, staging != nullptr ? staging_name : "", swap,
-                      true);
+    DropMadeByRewrite(old_file, staging != nullptr ? staging->name() : "",
+                      swap, true);
     throw;
   }
   // From here on the new file is the held one; the old one's lock goes once

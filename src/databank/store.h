@@ -292,9 +292,9 @@ class Store {
   const std::string& ResolvedPath(const std::string& name);
   // RunPath, "\" and the name, or the name itself when it holds ":".
   std::string PathOfName(const std::string& name) const;
-  // A new staging file's name for a rewrite, beside the databank: this
-  // writer's own (platform/own_names.h), "DSP.<name>.<who>.NEW".
-  std::string StagingName(const platform::OpenFile& databank);
+  // The staging file of a rewrite, beside the databank, as CreateBeside
+  // takes it (on a mount with lock files it becomes the writer's own).
+  static std::string StagingName(const platform::OpenFile& databank);
   // After a failed rewrite: removes its staging file (when `staging_name`
   // is not empty), its swap file and, unless the lock file was lost (the
   // name is another writer's then), the old version's second name,

@@ -2,16 +2,13 @@
 // appends that go through the held file.
 #include "databank/log_lines.h"
 #include "databank/store.h"
-#include "platform/own_names.h"
 #include "platform/whole_append.h"
 #include "text/text.h"
 
 namespace databank {
 
 std::string Store::StagingName(const platform::OpenFile& databank) {
-  return platform::OwnName(
-      "DSP.", databank.name(), ".NEW",
-      platform::ComputerName(platform_.GetEnvironment("COMPUTERNAME")));
+  return "DSP." + databank.name() + ".NEW";
 }
 
 std::string Store::FormerName(const platform::OpenFile& databank) {

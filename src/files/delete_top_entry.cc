@@ -12,7 +12,6 @@
 #include "files/interface_files.h"
 #include "files/log_names.h"
 #include "platform/file_numbers.h"
-#include "platform/own_names.h"
 #include "text/text.h"
 
 namespace files {
@@ -44,12 +43,10 @@ void InterfaceFiles::DeleteTopEntry(const std::string& file_name) {
   const std::string content = file->Read(0, length);
   // A torn entry at the end goes with the top one: it was never whole.
   const std::string rest = EntriesAfterTop(WholeEntries(content));
-  // The staging name is this writer's own (platform/own_names.h).
-  const std::string staged = platform::OwnName(
-      "ZEF.", file->name(), ".NEW",
-      platform::ComputerName(platform_.GetEnvironment("COMPUTERNAME")));
+  // On a mount with lock files the name becomes this writer's own.
   std::unique_ptr<platform::OpenFile> staging =
-      platform_.CreateBeside(*file, staged);
+      platform_.CreateBeside(*file, "ZEF." + file->name() + ".NEW");
+  const std::string staged = staging->name();
   try {
     if (!rest.empty()) staging->Append(rest);
     staging->Sync();

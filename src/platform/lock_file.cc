@@ -253,11 +253,9 @@ void LockFile::Remove() {
   // this holder's own (one request to the server, as the removal), looked
   // at there, and removed or put back.
   const std::size_t slash = host_path_.rfind('/') + 1;
-  const std::string name = host_path_.substr(slash);
   const std::string aside =
       host_path_.substr(0, slash) +
-      OwnName("", name.substr(0, name.size() - 4), ".LCK",
-              ComputerName(""));
+      OwnName(host_path_.substr(slash), ComputerName(""));
   if (::rename(host_path_.c_str(), aside.c_str()) != 0) {
     // Gone (taken over and removed), or a file system without renames of
     // such files: the look and the removal.

@@ -27,8 +27,10 @@ bool Continues(char c) {
 
 }  // namespace
 
-std::string OwnName(const std::string& prefix, const std::string& name,
-                    const std::string& suffix, const std::string& computer) {
+std::string OwnName(const std::string& name, const std::string& computer) {
+  const std::size_t dot = name.rfind('.');
+  const std::string suffix = dot == std::string::npos ? "" : name.substr(dot);
+  std::string kept = name.substr(0, name.size() - suffix.size());
   std::string tag = ".";
   for (char c : computer) {
     if (tag.size() > kComputerInName) break;
@@ -41,17 +43,27 @@ std::string OwnName(const std::string& prefix, const std::string& name,
   std::snprintf(rest, sizeof rest, "%ld-%08X", static_cast<long>(::getpid()),
                 static_cast<unsigned>(RandomPart()));
   tag += rest;
-  std::string kept = name;
-  const std::size_t around = prefix.size() + tag.size() + suffix.size();
+  const std::size_t around = tag.size() + suffix.size();
   if (around + kept.size() > kLongestFileName) {
     kept.resize(around < kLongestFileName ? kLongestFileName - around : 0);
+    // A character cut in two goes whole.
     while (!kept.empty() && Continues(kept.back())) kept.pop_back();
-    // The lead byte of the character that lost its continuation goes too.
     if (!kept.empty() && (static_cast<unsigned char>(kept.back()) & 0x80)) {
       kept.pop_back();
     }
   }
-  return prefix + kept + tag + suffix;
+  return kept + tag + suffix;
+}
+
+bool IsOwnNameOf(const std::string& found, const std::string& name) {
+  const std::size_t dot = name.rfind('.');
+  const std::string suffix = dot == std::string::npos ? "" : name.substr(dot);
+  const std::string stem = name.substr(0, name.size() - suffix.size()) + ".";
+  return found.size() > stem.size() + suffix.size() &&
+         found.compare(0, stem.size(), stem) == 0 &&
+         found.compare(found.size() - suffix.size(), suffix.size(), suffix) ==
+             0 &&
+         found.find('.', stem.size()) == found.size() - suffix.size();
 }
 
 std::string ComputerName(const std::string& from_environment) {

@@ -85,10 +85,12 @@ class Platform {
   virtual std::unique_ptr<OpenFile> OpenLocked(const std::string& path,
                                                LockMode mode, bool create) = 0;
   // Creates the file `name` in the folder of `beside`, named exactly so (no
-  // case-blind match), open for writing and locked. The name must be the
-  // writer's own (own_names.h): one that stands there already is an error,
-  // never replaced. Like every change beside a file held under a lock file,
-  // it first checks that the lock file is still the holder's.
+  // case-blind match), open for writing and locked; a file left there
+  // before is replaced. Under a lock file (a holder may lose it in a stall)
+  // the name becomes the writer's own instead (own_names.h; name() of the
+  // new file tells it), files that other writers left under their own
+  // names from `name` are removed, and first, as before every change
+  // beside a file held under a lock file, the lock file is checked.
   virtual std::unique_ptr<OpenFile> CreateBeside(OpenFile& beside,
                                                  const std::string& name) = 0;
   // Deletes the file `name` in the folder of `beside` when one stands there:

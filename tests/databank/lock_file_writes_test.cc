@@ -136,16 +136,21 @@ TEST_F(HostLockFiles, AWriterThatLostItsLockFileWritesNothingMore) {
 
 // Another writer's staging file beside the databank (one of another
 // computer's rewrite, under a name that is not this writer's) is neither
-// removed nor put in place by a rewrite.
+// removed nor put in place by a rewrite; one that a writer left under a
+// name of its own, which no live holder of the lock file makes, goes.
 TEST_F(HostLockFiles, ARewriteTouchesNoStagingFileButItsOwn) {
   const std::string other = HostFile("C:\\Korvan") + "/DSP.Town.dbk.NEW";
   WriteHost(other, "Gold=99\r\n");
+  const std::string left =
+      HostFile("C:\\Korvan") + "/DSP.Town.dbk.BOB-4242-5F3A9C1B.NEW";
+  WriteHost(left, "Gold=98\r\n");
   databank::Store store(platform());
   std::string value = "a much longer value than before";
   store.Set("C:\\Korvan\\Town.dbk", "Gold", value);
   EXPECT_EQ(ReadFile("C:\\Korvan\\Town.dbk"),
             "Gold=a much longer value than before\r\n");
   EXPECT_EQ(ReadHost(other), "Gold=99\r\n");
+  EXPECT_FALSE(fs::exists(left));
 }
 
 // A writer that lost its lock file in a stall touches nothing beside the

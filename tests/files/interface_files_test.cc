@@ -10,7 +10,6 @@
 #include <fstream>
 #include <functional>
 #include <map>
-#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -309,16 +308,10 @@ TEST_F(InterfaceFilesTest, TheFileLogShowsPathsFileNumbersAndTexts) {
       "Read (C:\\Box\\X.POF, 1): [hello\r\n]\r\n";
   const std::string log = ReadFile("C:\\Program\\ZEF_use.log");
   ASSERT_TRUE(log.starts_with(expected_start)) << log;
-  // The staging file's name is the writer's own: computer, process and a
-  // random part.
   const std::string deleted = stamp +
                               "Deleted top entry from C:\\Box\\X.POF, 1, "
-                              "swap C:\\Box\\ZEF.X.POF.<own>.NEW, 2\r\n";
-  EXPECT_EQ(std::regex_replace(log,
-                               std::regex("ZEF\\.X\\.POF\\.[A-Za-z0-9-]*[0-9]+-"
-                                          "[0-9A-F]{8}\\.NEW"),
-                               "ZEF.X.POF.<own>.NEW"),
-            expected_start + deleted + deleted);
+                              "swap C:\\Box\\ZEF.X.POF.NEW, 2\r\n";
+  EXPECT_EQ(log, expected_start + deleted + deleted);
 }
 
 // Another program of ours appends while the top entry is being taken: it

@@ -16,6 +16,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <latch>
@@ -343,6 +344,86 @@ TEST_F(LockFiles, AreRefreshedWhileHeldAndNotRemovedOnceTakenOver) {
   Plant("BOB", "another-system", 4242, 77);
   held.reset();
   EXPECT_EQ(LockFileHolder::Parse(ReadHost(path_)).computer, "BOB");
+}
+
+// Runs `wait` in a child process that a clock signal ends after 20 seconds
+// (a wait that never ends is the fault), as the user `uid` when not 0; its
+// exit status, or -1 when it did not end by itself.
+int WaitInChild(uid_t uid, const std::function<int()>& wait) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::alarm(20);
+    if (uid != 0 && ::setresuid(uid, uid, uid) != 0) ::_exit(90);
+    int status = 91;
+    try {
+      status = wait();
+    } catch (const std::exception& error) {
+      std::fprintf(stderr, "%s\n", error.what());
+    }
+    ::_exit(status);
+  }
+  int status = 0;
+  if (::waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
+// Waits for the lock file at `path` as a writer of this system whose waits
+// move the lock clocks on instead of sleeping: 0 when it was taken, 1 when
+// the wait ended at its deadline saying the lock file cannot be removed.
+int TakeOrGiveUp(const std::string& path) {
+  lock_clocks::SetSleepsMoveOn(true);
+  LockFileClaim claim(path, "S:\\Korvan\\Town.dbk",
+                      ThisProcess("ANN", "lock_test"));
+  try {
+    return WaitForLockFile(claim, Deadline(std::chrono::milliseconds(300)))
+               ? 0
+               : 2;
+  } catch (const Error& error) {
+    std::fprintf(stderr, "%s\n", error.what());
+    const std::string message = error.what();
+    return error.busy() && message.find("cannot be removed (") !=
+                                   std::string::npos
+               ? 1
+               : 3;
+  }
+}
+
+// A lock file that cannot be removed ends the wait at its deadline with an
+// error that says why, and leaves no claim behind; a name so long that its
+// claim's would not fit takes a shorter claim and is taken over.
+TEST_F(LockFiles, ThatCannotBeRemovedEndTheWaitAtItsDeadlineSayingWhy) {
+  // A folder at the lock file's name, old as a dead holder's file.
+  fs::create_directory(path_);
+  AgeFile(path_, 60);
+  EXPECT_EQ(WaitInChild(0, [&] { return TakeOrGiveUp(path_); }), 1);
+  EXPECT_TRUE(fs::is_directory(path_));
+  fs::remove(path_);
+
+  // A dead writer's lock file of another user in a sticky folder, which
+  // this user may write but not remove another's file from.
+  fs::permissions(folder_, fs::perms::all | fs::perms::sticky_bit);
+  Plant("ANN", "", DeadProcess(), 1);
+  ASSERT_EQ(::chown(path_.c_str(), 12345, 12345), 0);
+  EXPECT_EQ(WaitInChild(54321, [&] { return TakeOrGiveUp(path_); }), 1);
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder_),
+                          fs::directory_iterator()),
+            1)
+      << "a claim stayed behind";
+  fs::remove(path_);
+  fs::permissions(folder_, fs::perms::owner_all);
+
+  // A dead writer's lock file whose name leaves no room for the claim's.
+  const std::string long_path =
+      folder_ + "/" + LockFileName(std::string(240, 'a'));
+  std::string saved = path_;
+  path_ = long_path;
+  Plant("ANN", "", DeadProcess(), 1);
+  path_ = saved;
+  EXPECT_EQ(WaitInChild(0, [&] { return TakeOrGiveUp(long_path); }), 0);
+  EXPECT_FALSE(fs::exists(long_path)) << "taken, and removed by its taker";
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder_),
+                          fs::directory_iterator()),
+            0);
 }
 
 // Waiters on a shared disk, where each step of a take-over is a request to

@@ -1,5 +1,6 @@
 // Files held open under a lock: the host's open file description locks,
 // atomic replacement beside the file, and second names for a swap file.
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,6 +9,7 @@
 #include <cerrno>
 #include <optional>
 #include <stdexcept>
+#include <vector>
 
 #include "platform/busy_retry.h"
 #include "platform/deadline.h"
@@ -331,11 +333,22 @@ std::unique_ptr<OpenFile> HostPlatform::OpenLocked(const std::string& path,
 std::unique_ptr<OpenFile> HostPlatform::CreateBeside(OpenFile& beside,
                                                      const std::string& name) {
   HostOpenFile& host = Host(beside);
-  const std::string host_path = HostParent(host.host_path()) + "/" + name;
-  const std::string windows = WindowsBeside(host.path(), name);
-  // The name is the writer's own (own_names.h): nothing of another writer
-  // stands there to be replaced, and one that does is never touched.
-  host.CheckLockFile();
+  const std::string folder = HostParent(host.host_path()) + "/";
+  std::string host_path = folder + name;
+  if (host.lock_file() != nullptr) {
+    // A lock file can be lost in a stall, so under one the name is this
+    // writer's own, never one another writer uses (own_names.h); a holder
+    // that lost it wakes up to touch nothing but its own files.
+    host.CheckLockFile();
+    host_path = folder + OwnName(name, ComputerName(RawEnvironment(
+                                           "COMPUTERNAME")));
+    DropLeftBeside(host, name);
+  } else if (::unlink(host_path.c_str()) != 0 && errno != ENOENT) {
+    // Under the kernel's lock, which no live holder loses: a file left at
+    // the name is a dead writer's.
+    throw ErrnoError("cannot delete", WindowsBeside(host.path(), name), errno);
+  }
+  const std::string windows = WindowsBeside(host.path(), HostName(host_path));
   struct stat original;
   if (::fstat(host.fd(), &original) != 0) {
     throw ErrnoError("cannot read the status of", host.path(), errno);
@@ -357,6 +370,25 @@ std::unique_ptr<OpenFile> HostPlatform::CreateBeside(OpenFile& beside,
   }
   return std::make_unique<HostOpenFile>(std::move(fd), host_path, windows,
                                         &held_locks_, st, LockMode::kExclusive);
+}
+
+void HostPlatform::DropLeftBeside(OpenFile& beside, const std::string& name) {
+  HostOpenFile& host = Host(beside);
+  const std::string folder = HostParent(host.host_path());
+  // This writer holds the lock file: a file of another writer's own name
+  // beside it is one that writer left when it died or lost its lock file
+  // (its rename would fail now, and it writes nothing more).
+  std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.c_str()),
+                                          &::closedir);
+  if (!dir) return;
+  std::vector<std::string> left;
+  while (dirent* entry = ::readdir(dir.get())) {
+    if (IsOwnNameOf(entry->d_name, name) &&
+        made_beside_.count(folder + "/" + entry->d_name) == 0) {
+      left.push_back(entry->d_name);
+    }
+  }
+  for (const std::string& file : left) DeleteBeside(beside, file);
 }
 
 void HostPlatform::DeleteBeside(OpenFile& beside, const std::string& name) {
@@ -393,7 +425,7 @@ void HostPlatform::Replace(OpenFile& target, OpenFile& replacement) {
   if (lock_file != nullptr) {
     const std::string name = HostName(old_file.host_path());
     kept = HostParent(old_file.host_path()) + "/" +
-           OwnName("DSP.", name, ".KEPT",
+           OwnName("DSP." + name + ".KEPT",
                    ComputerName(RawEnvironment("COMPUTERNAME")));
     if (::link(old_file.host_path().c_str(), kept.c_str()) != 0) kept.clear();
   }

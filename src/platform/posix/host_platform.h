@@ -238,6 +238,10 @@ class HostPlatform final : public Platform {
   // within the bound; nullptr where the mount needs none or this process
   // holds it already.
   // `resolved` is the file's, when the caller resolved its path just now.
+  // Removes the files beside `beside` that other writers made under names
+  // of their own from `name` (own_names.h) and left: under the lock file
+  // of `beside`, which this writer holds, none of them is a live writer's.
+  void DropLeftBeside(OpenFile& beside, const std::string& name);
   std::unique_ptr<LockFile> TakeLockFile(const std::string& host_path,
                                          const std::string& windows,
                                          const Deadline& deadline,
