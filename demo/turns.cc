@@ -128,7 +128,11 @@ Turns::Turns(veq::Program& program, TurnLog& log, RealPath real_path)
       store_(program.store()),
       registry_(program.registry()),
       log_(log),
-      real_path_(std::move(real_path)) {}
+      real_path_(std::move(real_path)) {
+  // A player may swap his databank for a link between the check that it
+  // lies in the world (ListPeople) and the write: the write then refuses it.
+  program_.SetWriteThroughLinks(false);
+}
 
 void Turns::Start(Clock::time_point now, long process_id) {
   log_.Write(StartedLine(process_id));

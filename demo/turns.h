@@ -45,10 +45,12 @@ class Turns {
  public:
   using Clock = std::chrono::steady_clock;
 
-  // The program and the log must outlive the turns. Each beat (and the
-  // start) is one view of the store, begun with empty caches: it reads each
-  // databank once, anew from its file. `real_path` tells where People's
-  // entries lead.
+  // The program and the log must outlive the turns; from now on the
+  // program writes through no symbolic link (Program::SetWriteThroughLinks),
+  // so that the turns write only the player databanks they checked. Each
+  // beat (and the start) is one view of the store, begun with empty caches:
+  // it reads each databank once, anew from its file. `real_path` tells where
+  // People's entries lead.
   Turns(veq::Program& program, TurnLog& log, RealPath real_path);
   Turns(const Turns&) = delete;
   Turns& operator=(const Turns&) = delete;

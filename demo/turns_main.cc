@@ -70,6 +70,10 @@ int main(int argc, char**) {
     // folder, wherever VEQ_PROGRAM_DIR puts its files.
     options.register_executable_folder = true;
     veq::Program program(options);
+    // Every player may replace his databank, and anyone who may write the
+    // program's directory its log, by a link between the program's check of
+    // a file and its write: it writes only files it opened at their names.
+    program.SetWriteThroughLinks(false);
     const long process_id = static_cast<long>(::getpid());
     // One copy for one STATUS databank, decided before anything is written:
     // a second copy leaves the first one's log, registration and turns be.
@@ -93,6 +97,8 @@ int main(int argc, char**) {
     }
     demo::TurnLog log(program.files(), log_path, demo::LogStart::kAfresh,
                       std::cerr);
+    // A copy that met the lock meanwhile writes its line into this log.
+    only_copy->Started();
     demo::Turns turns(program, log, demo::HostRealPath(program));
     try {
       turns.Start(demo::Turns::Clock::now(), process_id);

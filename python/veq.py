@@ -71,7 +71,8 @@ _KINDS = {
 }
 _SIGNATURES = {
     # The program.
-    "veq_set_lock_wait": "pi", "veq_drives_folder": "po",
+    "veq_set_lock_wait": "pi", "veq_set_write_through_links": "pb",
+    "veq_drives_folder": "po",
     "veq_host_path": "pto", "veq_windows_path": "pto",
     # The store.
     "veq_query": "ptto", "veq_set": "pttt", "veq_remove_entry": "ptt",
@@ -328,6 +329,12 @@ class Program:
         before it raises Error BUSY; None: the default."""
         self._call("set_lock_wait",
                    -1 if seconds is None else _milliseconds(seconds))
+
+    def set_write_through_links(self, follow):
+        """Whether writes follow a symbolic link at a file's own name (True,
+        the default) or refuse it with Error FILE_ERROR (False), for a
+        program that writes files others may swap for a link."""
+        self._call("set_write_through_links", 1 if follow else 0)
 
     def drives_folder(self):
         return self._call("drives_folder")

@@ -119,6 +119,19 @@ class VEQ_EXPORT Program {
   /** The lock wait in force. */
   std::chrono::milliseconds LockWait() const;
 
+  /** Whether a write follows a symbolic link that stands at a file's own
+   * name to the file it leads to (true, the default), or refuses it with
+   * Error kFile naming the file (false). A program that writes files which
+   * other people may replace by a link between its check of a file and its
+   * write (the players' databanks on a share, a log among them) turns it
+   * off: it then writes only the file it opened at the name, and never
+   * creates, appends to or rewrites a file elsewhere. Links on the way to
+   * the file (a drive's link to a mount point, a linked folder) are
+   * followed either way. Reads follow every link. */
+  void SetWriteThroughLinks(bool follow);
+  /** Whether writes follow a link at a file's own name. */
+  bool WriteThroughLinks() const;
+
  private:
   std::unique_ptr<detail::Modules> modules_;
 };

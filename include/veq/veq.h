@@ -159,6 +159,11 @@ VEQ_EXPORT void veq_close(veq_program* program);
 /** The program's lock wait from now on, as veq_options_set_lock_wait. */
 VEQ_EXPORT veq_code veq_set_lock_wait(veq_program* program,
                                       int32_t milliseconds);
+/** Whether the program's writes follow a symbolic link at a file's own
+ * name (nonzero, the default) or refuse it with VEQ_FILE_ERROR naming the
+ * file (0), as veq::Program::SetWriteThroughLinks. */
+VEQ_EXPORT veq_code veq_set_write_through_links(veq_program* program,
+                                                int follow);
 /** The host folder of the drives in use (absolute). */
 VEQ_EXPORT veq_code veq_drives_folder(veq_program* program, char** folder,
                                       size_t* folder_length);

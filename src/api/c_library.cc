@@ -180,6 +180,11 @@ veq_code veq_set_lock_wait(veq_program* program, int32_t milliseconds) {
   });
 }
 
+veq_code veq_set_write_through_links(veq_program* program, int follow) {
+  return Call(__func__,
+              [&] { ProgramOf(program).SetWriteThroughLinks(follow != 0); });
+}
+
 veq_code veq_drives_folder(veq_program* program, char** folder,
                            size_t* folder_length) {
   return Call(__func__, [&] {

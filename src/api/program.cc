@@ -108,6 +108,14 @@ std::chrono::milliseconds Program::LockWait() const {
   return modules_->host.LockWait();
 }
 
+void Program::SetWriteThroughLinks(bool follow) {
+  modules_->host.SetWriteThroughLinks(follow);
+}
+
+bool Program::WriteThroughLinks() const {
+  return modules_->host.WriteThroughLinks();
+}
+
 }  // namespace veq
 
 VEQ_FORMER_NON_CONST_NAME(

@@ -64,6 +64,7 @@ Error ErrnoError(const std::string& operation, const std::string& path,
   }
   Error error(operation, path, reason);
   if (error_number == EEXIST) error.SetAlreadyExists();
+  error.SetErrorNumber(error_number);
   return error;
 }
 

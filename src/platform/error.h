@@ -26,6 +26,12 @@ class Error : public std::runtime_error {
     already_exists_ = true;
     return *this;
   }
+  // The host's error number (errno) that the failure reported; 0 when none.
+  int error_number() const { return error_number_; }
+  Error& SetErrorNumber(int error_number) {
+    error_number_ = error_number;
+    return *this;
+  }
   // Whether the failure was that another program held the file locked for
   // longer than the platform waits (nothing was read or written).
   bool busy() const { return busy_; }
@@ -55,6 +61,7 @@ class Error : public std::runtime_error {
   bool busy_ = false;
   bool lock_lost_ = false;
   bool replaced_other_ = false;
+  int error_number_ = 0;
 };
 
 // A wait given up because the program is closing (its window closed while

@@ -4,6 +4,7 @@
 // library program's default folders are its own.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <unistd.h>
 #include <veq/veq.h>
 
 #include <filesystem>
@@ -105,6 +106,24 @@ TEST_F(CApiTest, AWriteToANameThatNamesNoFileIsRefused) {
     EXPECT_EQ(Message(), "veq_set: the key is blank");
   }
   EXPECT_FALSE(FileExists("C:\\Bank"));
+}
+
+TEST_F(CApiTest, AProgramThatWritesThroughNoLinkRefusesALinkedDatabank) {
+  WriteFile("C:\\Real\\Bank", "Item1=a\r\n");
+  ASSERT_EQ(::symlink(HostFile("C:\\Real\\Bank").c_str(),
+                      (HostFile("C:\\Real") + "/Linked").c_str()),
+            0);
+  const std::string linked = "C:\\Real\\Linked";
+  ASSERT_EQ(veq_set_write_through_links(program_, 0), VEQ_OK);
+  EXPECT_EQ(veq_set(program_, linked.data(), linked.size(), "Item2", 5, "b", 1),
+            VEQ_FILE_ERROR);
+  EXPECT_NE(Message().find(linked), std::string::npos) << Message();
+  EXPECT_EQ(ReadFile("C:\\Real\\Bank"), "Item1=a\r\n");
+  ASSERT_EQ(veq_set_write_through_links(program_, 1), VEQ_OK);
+  EXPECT_EQ(veq_set(program_, linked.data(), linked.size(), "Item2", 5, "b", 1),
+            VEQ_OK)
+      << Message();
+  EXPECT_EQ(ReadFile("C:\\Real\\Bank"), "Item1=a\r\nItem2=b\r\n");
 }
 
 TEST_F(CApiTest, ADatabankHeldPastTheLockWaitIsBusy) {

@@ -194,6 +194,8 @@ std::vector<Function> AllFunctions() {
        }},
       {"veq_set_lock_wait", false,
        [](P p, Text) { return veq_set_lock_wait(p, 100); }},
+      {"veq_set_write_through_links", false,
+       [](P p, Text) { return veq_set_write_through_links(p, 1); }},
       {"veq_drives_folder", false,
        [=](P p, Text) {
          return free_out(veq_drives_folder(p, &out, &length));

@@ -2,6 +2,7 @@
 // path is what a program catches, and a Program's options decide where its
 // files lie.
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <veq/program.h>
 
 #include <chrono>
@@ -152,6 +153,29 @@ TEST_F(CppApiTest, AnUpdateRunsACallableUnderTheDatabanksLock) {
   EXPECT_EQ(other.LockWait(), default_wait);
   EXPECT_STREQ(veq::CodeText(veq::Code::kBusy), "busy");
   EXPECT_EQ(veq::VersionNumber(), VEQ_VERSION_NUMBER);
+}
+
+TEST_F(CppApiTest, AProgramThatWritesThroughNoLinkRefusesALinkedDatabank) {
+  WriteFile("C:\\Real\\Bank", "Item1=a\r\n");
+  ASSERT_EQ(::symlink(HostFile("C:\\Real\\Bank").c_str(),
+                      (HostFile("C:\\Real") + "/Linked").c_str()),
+            0);
+  EXPECT_TRUE(program_.WriteThroughLinks());
+  program_.SetWriteThroughLinks(false);
+  EXPECT_FALSE(program_.WriteThroughLinks());
+  try {
+    program_.store().Set("C:\\Real\\Linked", "Item2", "b");
+    FAIL() << "a write went through the link";
+  } catch (const veq::Error& error) {
+    EXPECT_EQ(error.code(), veq::Code::kFile) << error.what();
+    EXPECT_EQ(error.path(), "C:\\Real\\Linked");
+  }
+  // Reads still follow it.
+  EXPECT_EQ(program_.store().Query("C:\\Real\\Linked", "Item1"), "a");
+  EXPECT_EQ(ReadFile("C:\\Real\\Bank"), "Item1=a\r\n");
+  program_.SetWriteThroughLinks(true);
+  program_.store().Set("C:\\Real\\Linked", "Item2", "b");
+  EXPECT_EQ(ReadFile("C:\\Real\\Bank"), "Item1=a\r\nItem2=b\r\n");
 }
 
 TEST_F(CppApiTest, ReadsWorkThroughConstHandlesAndWritesRefuseFolders) {

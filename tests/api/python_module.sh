@@ -55,6 +55,19 @@ with veq.Program(program_directory="C:\\Program") as program:
         program.set("C:\\Bank", "Viewed", "yes")
         assert program.query("C:\\Bank", "Viewed") == "yes"
 
+    # A program that writes through no link: a write to a linked databank
+    # fails and leaves the file it leads to as it was.
+    os.symlink(drives + "/c/Bank", drives + "/c/Linked")
+    program.set_write_through_links(False)
+    try:
+        program.set("C:\\Linked", "Through", "yes")
+        raise AssertionError("a write went through the link")
+    except veq.Error as error:
+        assert error.code == veq.FILE_ERROR, error
+    assert program.query("C:\\Bank", "Through") == ""
+    program.set_write_through_links(True)
+    os.remove(drives + "/c/Linked")
+
     # A databank's keys, and the record operations.
     for item in ("one", "two", "three"):
         program.append_serial("C:\\Bank", "Item", item)

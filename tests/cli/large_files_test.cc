@@ -3,6 +3,7 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <string>
 
@@ -11,7 +12,21 @@
 namespace cli_test {
 namespace {
 
-using LargeFiles = VeqMachine;
+// A sanitized build keeps the blocks a program frees in a quarantine of its
+// own (256 MB unless told otherwise), which a program that reads a large file
+// piece by piece fills whatever it holds: the children get a small one, so
+// that what is measured is the program's memory, not the quarantine's.
+class LargeFiles : public VeqMachine {
+ protected:
+  LargeFiles() {
+#if defined(__SANITIZE_ADDRESS__)
+    const char* given = std::getenv("ASAN_OPTIONS");
+    std::string options = given != nullptr ? given : "";
+    if (!options.empty()) options += ':';
+    SetVariable("ASAN_OPTIONS", options + "quarantine_size_mb=16");
+#endif
+  }
+};
 
 // The peak memory of the children waited for so far, in kilobytes.
 long PeakChildKilobytes() {
@@ -20,9 +35,10 @@ long PeakChildKilobytes() {
   return usage.ru_maxrss;
 }
 
-// A sanitized build keeps shadow memory of its own besides the program's.
+// A sanitized build keeps shadow memory, its runtime and the quarantine of
+// 16 MB besides the program's.
 #if defined(__SANITIZE_ADDRESS__)
-constexpr long kMostKilobytes = 400 * 1024;
+constexpr long kMostKilobytes = 128 * 1024;
 #else
 constexpr long kMostKilobytes = 64 * 1024;
 #endif

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -191,6 +192,42 @@ TEST_F(LinksTest, EveryWriteMethodWritesThroughTheLinkToItsTarget) {
       EXPECT_TRUE(platform().ListFolder("C:\\Temp").empty()) << context;
     }
   }
+}
+
+// A program that writes files others may swap for a link between its check
+// and its write (korvan-turns) writes through no link: every write method
+// refuses, naming the databank, and the target stays as it was.
+TEST_F(LinksTest, AProgramThatWritesThroughNoLinkWritesNoLinkedFile) {
+  platform().SetWriteThroughLinks(false);
+  for (const Link& link : Links()) {
+    for (const Method& method : Methods()) {
+      if (std::string(method.name) == "query that cleans") continue;
+      const std::string context =
+          std::string(link.kind) + " link, " + method.name;
+      Reset(link);
+      databank::Store store(platform());
+      databank::Records records(store);
+      try {
+        method.write(store, records);
+        ADD_FAILURE() << context << ": no error";
+      } catch (const platform::Error& error) {
+        EXPECT_THAT(error.what(), HasSubstr(kBank)) << context;
+        EXPECT_THAT(error.what(), HasSubstr("symbolic link")) << context;
+      }
+      EXPECT_TRUE(IsLink(HostFile(kBank))) << context;
+      std::ifstream target(link.target, std::ios::binary);
+      EXPECT_EQ(std::string(std::istreambuf_iterator<char>(target), {}),
+                kBankBytes)
+          << context;
+    }
+  }
+  // A databank that is no link is written as ever.
+  std::filesystem::remove(HostFile(kBank));
+  WriteFile(kBank, kBankBytes);
+  databank::Store store(platform());
+  std::string value = "Annabella";
+  store.Set(kBank, "Name", value);
+  EXPECT_EQ(store.Query(kBank, "Name"), "Annabella");
 }
 
 TEST_F(LinksTest, ALinkThatLeadsNowhereIsAnErrorAndNeverAFile) {

@@ -206,6 +206,37 @@ TEST_F(KorvanTurnsTest, OfTwoCopiesStartedTogetherOneRunsAndTheOtherEnds) {
   EXPECT_EQ(turns_->AwaitExit(), 0);
 }
 
+// Its log lines carry People's keys, which any player chooses as text: a log
+// that someone replaced by a link (to the user's .profile) is not written
+// through. The program complains once and plays on.
+TEST_F(KorvanTurnsTest, ALogReplacedByALinkIsNeverWrittenThrough) {
+  const std::string output = root() + "/output.txt";
+  turns_ = Start({}, output);
+  ASSERT_EQ(AwaitValue(kStatus, "Korvan running", "Yes"), "Yes");
+  const std::string profile = root() + "/.profile";
+  std::ofstream(profile, std::ios::binary) << "PATH=/usr/bin\n";
+  const std::string log = HostFile("C:\\Program\\korvan-turns.log");
+  const std::string link = log + ".lnk";
+  ASSERT_EQ(::symlink(profile.c_str(), link.c_str()), 0);
+  ASSERT_EQ(std::rename(link.c_str(), log.c_str()), 0);
+  auto read = [](const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  const std::string complaint = test_support::AwaitText(
+      [&] { return read(output); },
+      [](const std::string& said) {
+        return text::Contains(said, "cannot write its log");
+      });
+  EXPECT_TRUE(text::Contains(complaint, "symbolic link")) << complaint;
+  // Turns go on meanwhile.
+  Write(kBob, "Moved", "6");
+  EXPECT_EQ(AwaitValue(kBob, "Moved", "0"), "0");
+  turns_->Signal(SIGTERM);
+  EXPECT_EQ(turns_->AwaitExit(), 0);
+  EXPECT_EQ(read(profile), "PATH=/usr/bin\n");
+}
+
 // An installed korvan-turns lies in a folder the user may not write: its
 // log goes to the user's state folder instead.
 TEST_F(KorvanTurnsTest, WhereItsFolderCannotBeWrittenItLogsInTheStateFolder) {

@@ -5,10 +5,17 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <iostream>
+#include <iterator>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "databank/store.h"
@@ -225,6 +232,54 @@ TEST_F(TurnsTest, WithoutAWorldThereIsNoPlayerAndTheTurnsGoOn) {
   EXPECT_TRUE(Logged("| Problem: C:\\FileLoc names no world")) << Log();
   EXPECT_TRUE(turns_.Beat(t0_ + seconds(20)));
   EXPECT_EQ(turns_.turn(), 2);
+}
+
+// A player swaps his databank for a link to a file of the user who runs the
+// turns (his .profile, say) and back, again and again: whenever the swap
+// falls between the turns' check that the databank lies in the world and
+// their write, the write meets the link. It must never reach the file.
+TEST_F(TurnsTest, APlayerWhoSwapsHisDatabankForALinkNeverLeadsTheTurnsOut) {
+  Write(databank::kLocator, "Korvan turn seconds", "1");
+  const std::string home = root() + "/home";
+  std::filesystem::create_directories(home);
+  const std::string profile = home + "/.profile";
+  std::ofstream(profile, std::ios::binary) << "PATH=/usr/bin\n";
+  const std::string ann = HostFile(kAnn);
+  const std::string folder = HostFile("C:\\Korvan");
+  std::atomic<bool> done{false};
+  std::atomic<int> swaps{0};
+  std::thread player([&] {
+    for (int n = 0; !done; ++n) {
+      const std::string link = folder + "/swap.lnk";
+      const std::string file = folder + "/swap.plr";
+      ::symlink(profile.c_str(), link.c_str());
+      std::rename(link.c_str(), ann.c_str());
+      std::ofstream(file, std::ios::binary)
+          << "World=C:\\Korvan\\Korvan.wld\r\nMoved=" << n % 7 << "\r\n";
+      std::rename(file.c_str(), ann.c_str());
+      ++swaps;
+    }
+  });
+  turns_.Start(t0_, 1);
+  // Turns go on until the player swapped often enough, as fast as both go.
+  constexpr int kTurns = 200;
+  constexpr int kSwaps = 250;
+  int turn = 1;
+  for (; turn <= kTurns || (swaps < kSwaps && turn <= 50 * kTurns); ++turn) {
+    turns_.Beat(t0_ + seconds(turn));
+  }
+  done = true;
+  player.join();
+  EXPECT_EQ(turns_.turn(), turn);
+  EXPECT_GE(swaps, kSwaps);
+  std::ifstream read_back(profile, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(read_back), {}),
+            "PATH=/usr/bin\n");
+  std::vector<std::string> in_home;
+  for (const auto& entry : std::filesystem::directory_iterator(home)) {
+    in_home.push_back(entry.path().filename().string());
+  }
+  EXPECT_EQ(in_home, std::vector<std::string>{".profile"});
 }
 
 // A player's databank that a stopped program holds locked when a turn

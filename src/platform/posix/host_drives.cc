@@ -151,6 +151,7 @@ std::optional<FileSystemKind> FileSystemOf(const std::string& host_folder) {
   FileSystemKind kind;
   kind.name = mount.type.empty() ? Hexadecimal(number) : mount.type;
   kind.network = IsNetworkNumber(number) || IsNetworkType(kind.name);
+  kind.device = st.st_dev;
   kind.locking =
       JudgeLocking({kind.name, mount.options, IsNetworkNumber(number)});
   return kind;

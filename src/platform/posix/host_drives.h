@@ -3,6 +3,8 @@
 #ifndef KORVAN_PLATFORM_POSIX_HOST_DRIVES_H_
 #define KORVAN_PLATFORM_POSIX_HOST_DRIVES_H_
 
+#include <sys/types.h>
+
 #include <optional>
 #include <string>
 
@@ -22,6 +24,8 @@ struct FileSystemKind {
   // Whether its byte-range locks reach the other computers, and what the
   // writers take where they do not.
   Locking locking = Locking::kKernelLocks;
+  // The device of the file system (st_dev of the folder).
+  dev_t device = 0;
 };
 
 // The file system of the host folder `host_folder`; nullopt when the folder

@@ -177,13 +177,12 @@ void HostPlatform::Append(const std::string& path, const std::string& bytes) {
     // The lock file first, then the kernel's lock, in one wait.
     if (attempt == 1) {
       deadline.emplace(LockWaitBound());
-      lock_file = TakeLockFile(file.host.host_path, file.windows, *deadline);
+      lock_file =
+          TakeLockFile(file.host.host_path, file.windows, *deadline, &file);
       if (lock_file == nullptr) deadline.reset();
     }
     struct stat st;
-    Descriptor fd =
-        OpenRegular(file.host.host_path, file.windows,
-                    O_RDWR | O_APPEND | O_CREAT, "cannot open", &st);
+    Descriptor fd = OpenAppended(file, &st);
     bool locked = true;
     if (!held_locks_.Find(st)) {
       locked = LockUntilDeadline(fd.get(), LockMode::kExclusive, file.windows,
@@ -229,6 +228,31 @@ void HostPlatform::Append(const std::string& path, const std::string& bytes) {
   }
 }
 
+Descriptor HostPlatform::OpenAppended(const Resolved& file,
+                                      struct stat* status) {
+  constexpr int kFlags = O_RDWR | O_APPEND | O_CREAT;
+  // A link at the name is followed only where this program may
+  // (WrittenFile), also one that another program put there since the lock
+  // file was taken.
+  try {
+    return WithRoom([&] {
+      return OpenRegular(file.host.host_path, file.windows, kFlags | O_NOFOLLOW,
+                         "cannot open", status);
+    });
+  } catch (const Error&) {
+    struct stat st;
+    if (::lstat(file.host.host_path.c_str(), &st) != 0 ||
+        !S_ISLNK(st.st_mode)) {
+      throw;
+    }
+  }
+  const std::string target =
+      FinalTarget(WrittenFile(file.host.host_path, file.windows), file.windows);
+  return WithRoom([&] {
+    return OpenRegular(target, file.windows, kFlags, "cannot open", status);
+  });
+}
+
 void HostPlatform::WriteAll(const std::string& path, const std::string& bytes) {
   Resolved file = Resolve(path);
   RefuseLockFileName(file.host.host_path, file.windows);
@@ -272,7 +296,7 @@ void HostPlatform::Rename(const std::string& from, const std::string& to) {
   // them, under its lock file.
   const Deadline deadline(LockWaitBound());
   std::unique_ptr<LockFile> lock_file =
-      TakeLockFile(source.host.host_path, source.windows, deadline);
+      TakeLockFile(source.host.host_path, source.windows, deadline, &source);
   std::string target_host = target.host_path;
   if (target.found) {
     struct stat a, b;

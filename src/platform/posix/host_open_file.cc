@@ -271,13 +271,20 @@ std::unique_ptr<OpenFile> HostPlatform::OpenLocked(const std::string& path,
       const int flags = access | (create ? O_CREAT : 0) | O_NOFOLLOW;
       fd = mode == LockMode::kShared
                ? OpenHeld(target, file.windows, flags, &st)
-               : OpenRegular(target, file.windows, flags, "cannot open", &st);
+               : WithRoom([&] {
+                   return OpenRegular(target, file.windows, flags,
+                                      "cannot open", &st);
+                 });
     } catch (const Error&) {
       if (tentative) continue;  // resolved as any other path
       struct stat now;
       const bool exists = ::lstat(target.c_str(), &now) == 0;
       if (exists && S_ISLNK(now.st_mode)) {
         // The target exists once FinalTarget gives it: never created here.
+        // A writer follows only the links it may (WrittenFile).
+        if (mode == LockMode::kExclusive) {
+          target = WrittenFile(target, file.windows);
+        }
         target = FinalTarget(target, file.windows);
         fd = OpenRegular(target, file.windows, access, "cannot open", &st);
       } else if (!exists && remembered != nullptr) {

@@ -36,6 +36,7 @@
 #include "platform/posix/host_file_io.h"
 #include "platform/posix/host_paths.h"
 #include "platform/posix/mount_locking.h"
+#include "platform/posix/mount_table_watch.h"
 #include "platform/posix/path_memo.h"
 
 namespace platform {
@@ -133,6 +134,14 @@ class HostPlatform final : public Platform {
   // The wait in force.
   std::chrono::milliseconds LockWait() { return LockWaitBound(); }
 
+  // Whether a write follows a symbolic link at the file's own name to the
+  // file it leads to (the default), or refuses it with an error naming the
+  // file: for a program that writes files which others may replace by a
+  // link between its check of a file and its write. Links on the way (a
+  // drive's link to a mount point) are followed either way.
+  void SetWriteThroughLinks(bool follow) { write_through_links_ = follow; }
+  bool WriteThroughLinks() const { return write_through_links_; }
+
   // The window installs itself here; nullptr restores the console behaviour.
   // The interaction must outlive its installation.
   void SetInteraction(Interaction* interaction) { interaction_ = interaction; }
@@ -184,6 +193,12 @@ class HostPlatform final : public Platform {
   int LookHeld(const std::string& host_path, struct stat* st);
   Descriptor OpenHeld(const std::string& host_path, const std::string& windows,
                       int flags, struct stat* status);
+  // Runs an open; where it meets the process's limit of descriptors, gives
+  // back a folder held for the view (the one used longest ago) and tries
+  // again, until none is left to give.
+  Descriptor WithRoom(const std::function<Descriptor()>& open);
+  // An appender's open of a resolved file (created when missing).
+  Descriptor OpenAppended(const Resolved& file, struct stat* status);
   std::optional<Resolved> ResolveRemembered(const std::string& path);
   // A remembered entry as a resolution, without the look at its path that
   // ResolveRemembered makes: for a caller whose open tells as much.
@@ -227,21 +242,39 @@ class HostPlatform final : public Platform {
   std::string RawEnvironment(const std::string& name) const;
   // Lock files (host_lock_files.cc). The locking of the mount that holds a
   // host folder and the folder's real path (its links followed), looked up
-  // once per folder. VEQ_LOCK_FILES=always gives lock files to mounts whose
-  // kernel locks would do.
+  // once per folder until the mount table changes. VEQ_LOCK_FILES=always
+  // gives lock files to mounts whose kernel locks would do.
   struct FolderLocking {
     Locking locking;
     std::string real_folder;
+    // Whether the folder lies on a share (a network or FUSE file system),
+    // and the device of its file system.
+    bool network = false;
+    dev_t device = 0;
   };
   FolderLocking LockingOfFolder(const std::string& host_folder);
-  // The lock file a write of the file at `host_path` takes, waited for
-  // within the bound; nullptr where the mount needs none or this process
-  // holds it already.
-  // `resolved` is the file's, when the caller resolved its path just now.
+  // The file a write of `host_path` reaches: the path itself, or the final
+  // target of a symbolic link at its name. Refuses such a link where this
+  // program writes through none (SetWriteThroughLinks), and one on a share
+  // that leads out of it (KeepLinkOnShare). `resolved` as for TakeLockFile.
+  std::string WrittenFile(const std::string& host_path,
+                          const std::string& windows,
+                          const Resolved* resolved = nullptr);
+  // Another user of a share can make a link there to any path, which would
+  // lead this program's writes into its own files: a link in a folder on a
+  // share, or on a drive or share whose folder leads to one, is followed
+  // only to a file on the same share, unless VEQ_SHARE_LINKS=anywhere.
+  void KeepLinkOnShare(const std::string& link, const std::string& windows,
+                       const std::string& target);
   // Removes the files beside `beside` that other writers made under names
   // of their own from `name` (own_names.h) and left: under the lock file
   // of `beside`, which this writer holds, none of them is a live writer's.
   void DropLeftBeside(OpenFile& beside, const std::string& name);
+  // The lock file a write of the file at `host_path` takes, beside the file
+  // its links lead to (WrittenFile), waited for within the bound; nullptr
+  // where the mount of that file's folder needs none or this process holds
+  // it already.
+  // `resolved` is the file's, when the caller resolved its path just now.
   std::unique_ptr<LockFile> TakeLockFile(const std::string& host_path,
                                          const std::string& windows,
                                          const Deadline& deadline,
@@ -261,6 +294,8 @@ class HostPlatform final : public Platform {
   PathMemo memo_;
   HeldFolders held_folders_;
   std::map<std::string, FolderLocking> folder_locking_;
+  MountTableWatch mount_table_;
+  bool write_through_links_ = true;
   // The host paths of the files CreateBeside made that still stand there:
   // this platform's own, removed without a look at any lock file.
   std::set<std::string> made_beside_;

@@ -171,9 +171,25 @@ void HostPlatform::RememberOpened(const std::string& windows_path,
 Descriptor HostPlatform::OpenHeld(const std::string& host_path,
                                   const std::string& windows, int flags,
                                   struct stat* status) {
-  const HeldFolders::At at = held_folders_.Find(host_path);
-  return OpenRegularAt(at.folder_fd, at.name, windows, flags, "cannot open",
-                       status);
+  return WithRoom([&] {
+    const HeldFolders::At at = held_folders_.Find(host_path);
+    return OpenRegularAt(at.folder_fd, at.name, windows, flags, "cannot open",
+                         status);
+  });
+}
+
+Descriptor HostPlatform::WithRoom(const std::function<Descriptor()>& open) {
+  for (;;) {
+    try {
+      return open();
+    } catch (const Error& error) {
+      // A folder held for the view leaves its descriptor to this open.
+      if (!OutOfDescriptors(error.error_number()) ||
+          !held_folders_.GiveBackOne()) {
+        throw;
+      }
+    }
+  }
 }
 
 }  // namespace platform
