@@ -128,12 +128,12 @@ Store::RewriteNumbers Store::RewriteDatabank(
     if (error.replaced_other()) {
       WriteDatabankLog(log_lines::ReplacedOther(error.what()));
     }
-    DropMadeByRewrite(old_file, staging != nullptr ? staging->name() : "",
-                      swap, !error.lock_lost());
+    DropMadeByRewrite(old_file, staging != nullptr ? staging->name() : "", swap,
+                      !error.lock_lost());
     throw;
   } catch (...) {
-    DropMadeByRewrite(old_file, staging != nullptr ? staging->name() : "",
-                      swap, true);
+    DropMadeByRewrite(old_file, staging != nullptr ? staging->name() : "", swap,
+                      true);
     throw;
   }
   // From here on the new file is the held one; the old one's lock goes once

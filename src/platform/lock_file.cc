@@ -253,9 +253,8 @@ void LockFile::Remove() {
   // this holder's own (one request to the server, as the removal), looked
   // at there, and removed or put back.
   const std::size_t slash = host_path_.rfind('/') + 1;
-  const std::string aside =
-      host_path_.substr(0, slash) +
-      OwnName(host_path_.substr(slash), ComputerName(""));
+  const std::string aside = host_path_.substr(0, slash) +
+                            OwnName(host_path_.substr(slash), ComputerName(""));
   if (::rename(host_path_.c_str(), aside.c_str()) != 0) {
     // Gone (taken over and removed), or a file system without renames of
     // such files: the look and the removal.
@@ -381,8 +380,9 @@ std::unique_ptr<LockFile> LockFileClaim::TryTake() {
     if (!seen->regular) {
       // Never a holder's: a folder or such at the name stays, and the wait
       // ends at its deadline.
-      CannotRemove("a folder or other file that is no lock file stands at "
-                   "its name");
+      CannotRemove(
+          "a folder or other file that is no lock file stands at "
+          "its name");
       return nullptr;
     }
     if (Judge(*seen) == Verdict::kHeld) return nullptr;

@@ -9,8 +9,8 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <thread>
 
@@ -172,7 +172,8 @@ TEST_F(HostLockFiles, AWriterThatLostItsLockFileTouchesNothingBeside) {
   const Case cases[] = {
       {"CreateBeside",
        [&] { platform().CreateBeside(*file, "DSP.Town.dbk.mine.NEW"); }},
-      {"DeleteBeside", [&] { platform().DeleteBeside(*file, "DSP.Town.dbk.OLD"); }},
+      {"DeleteBeside",
+       [&] { platform().DeleteBeside(*file, "DSP.Town.dbk.OLD"); }},
       {"LinkOrCopy",
        [&] { platform().LinkOrCopy(*file, "C:\\Korvan\\Second"); }},
       {"SetModified", [&] { file->SetModified(1); }},

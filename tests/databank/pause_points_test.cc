@@ -40,7 +40,9 @@ class PausingPlatform final : public test_support::SteppingPlatform {
  public:
   PausingPlatform(platform::Platform& target, int pause_at,
                   std::function<void()> pause)
-      : SteppingPlatform(target), pause_at_(pause_at), pause_(std::move(pause)) {}
+      : SteppingPlatform(target),
+        pause_at_(pause_at),
+        pause_(std::move(pause)) {}
 
   int calls() const { return calls_; }
 
@@ -97,7 +99,8 @@ std::vector<WriteKind> Kinds() {
     std::string value = "b";
     m.store.Set(kBank, "Bob", value);
   };
-  auto bank = [](std::vector<std::string> landed, std::vector<std::string> not_landed) {
+  auto bank = [](std::vector<std::string> landed,
+                 std::vector<std::string> not_landed) {
     return [landed, not_landed](const std::string& file, bool ann_landed) {
       return HoldsLines(file, ann_landed ? landed : not_landed);
     };
@@ -142,8 +145,7 @@ std::vector<WriteKind> Kinds() {
          return file.ends_with("\r\n") ? "" : "a torn end";
        }},
       {"the take of the top entry", "World.POF",
-       [](Modules& m) { m.interface_files.DeleteTopEntry(kInbox); },
-       bob_writes,
+       [](Modules& m) { m.interface_files.DeleteTopEntry(kInbox); }, bob_writes,
        [](const std::string& file, bool ann_landed) -> std::string {
          if (Count(file, "first entry") != (ann_landed ? 0 : 1)) {
            return "the top entry wrong";
@@ -252,8 +254,8 @@ class PausePoints : public test_support::TestMachine {
   // Runs Ann's write with a pause before its nth call (none for n < 1) and
   // checks the files; gives the number of calls her write made.
   int RunPausedAt(const WriteKind& kind, int n) {
-    const std::string context = kind.name + ", paused before call " +
-                                std::to_string(n);
+    const std::string context =
+        kind.name + ", paused before call " + std::to_string(n);
     Prepare();
     bool bob_wrote = n < 1;
     PausingPlatform ann(platform(), n, [&] {

@@ -3,9 +3,9 @@
 // calls tried again while an SMB server reports a file busy, and the error
 // of a file system that supports neither.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sched.h>
 #include <signal.h>
-#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,8 +16,8 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <latch>
 #include <optional>
@@ -140,14 +140,13 @@ class LockFiles : public ::testing::Test {
              std::int64_t process, std::int64_t started,
              const std::string& pid_namespace = "") {
     LockFileHolder me = ThisProcess("ANN", "lock_test");
-    WriteHost(path_, "Computer=" + computer +
-                         "\r\nSystem=" + (system.empty() ? me.system : system) +
-                         "\r\nNamespace=" +
-                         (pid_namespace.empty() ? me.pid_namespace
-                                                : pid_namespace) +
-                         "\r\nProcess=" + std::to_string(process) +
-                         "\r\nStarted=" + std::to_string(started) +
-                         "\r\nProgram=veq\r\nSince=12-13-2026 10:45:03\r\n");
+    WriteHost(path_,
+              "Computer=" + computer + "\r\nSystem=" +
+                  (system.empty() ? me.system : system) + "\r\nNamespace=" +
+                  (pid_namespace.empty() ? me.pid_namespace : pid_namespace) +
+                  "\r\nProcess=" + std::to_string(process) +
+                  "\r\nStarted=" + std::to_string(started) +
+                  "\r\nProgram=veq\r\nSince=12-13-2026 10:45:03\r\n");
   }
 
   std::string folder_;
@@ -191,23 +190,22 @@ TEST_F(LockFiles, OfAGoneProcessOfThisSystemAreTakenOverAtOnce) {
   const Case cases[] = {
       {"a live process", ::getpid(), me.started, "", false},
       {"a process that ended", DeadProcess(), me.started, "", true},
-      {"a number now used by another process", ::getpid(), me.started + 1,
-       "", true},
+      {"a number now used by another process", ::getpid(), me.started + 1, "",
+       true},
       // A container on this system: the same boot id and computer name,
       // its process numbers its own. Its holder is judged by the file's
       // time, as another computer's is.
       {"a process of another PID namespace", DeadProcess(), me.started,
        "pid:[1]", false},
-      {"a holder that names no PID namespace", DeadProcess(), me.started,
-       "-", false},
+      {"a holder that names no PID namespace", DeadProcess(), me.started, "-",
+       false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Plant("ANN", "", c.process, c.started, c.pid_namespace);
     if (c.pid_namespace == "-") {
       WriteHost(path_, "Computer=ANN\r\nSystem=" + me.system +
-                           "\r\nProcess=" + std::to_string(c.process) +
-                           "\r\n");
+                           "\r\nProcess=" + std::to_string(c.process) + "\r\n");
     }
     LockFileClaim claim = Claim("ANN");
     std::unique_ptr<LockFile> taken = claim.TryTake();
@@ -375,14 +373,13 @@ int TakeOrGiveUp(const std::string& path) {
   LockFileClaim claim(path, "S:\\Korvan\\Town.dbk",
                       ThisProcess("ANN", "lock_test"));
   try {
-    return WaitForLockFile(claim, Deadline(std::chrono::milliseconds(300)))
-               ? 0
-               : 2;
+    return WaitForLockFile(claim, Deadline(std::chrono::milliseconds(300))) ? 0
+                                                                            : 2;
   } catch (const Error& error) {
     std::fprintf(stderr, "%s\n", error.what());
     const std::string message = error.what();
-    return error.busy() && message.find("cannot be removed (") !=
-                                   std::string::npos
+    return error.busy() &&
+                   message.find("cannot be removed (") != std::string::npos
                ? 1
                : 3;
   }
@@ -405,9 +402,9 @@ TEST_F(LockFiles, ThatCannotBeRemovedEndTheWaitAtItsDeadlineSayingWhy) {
   Plant("ANN", "", DeadProcess(), 1);
   ASSERT_EQ(::chown(path_.c_str(), 12345, 12345), 0);
   EXPECT_EQ(WaitInChild(54321, [&] { return TakeOrGiveUp(path_); }), 1);
-  EXPECT_EQ(std::distance(fs::directory_iterator(folder_),
-                          fs::directory_iterator()),
-            1)
+  EXPECT_EQ(
+      std::distance(fs::directory_iterator(folder_), fs::directory_iterator()),
+      1)
       << "a claim stayed behind";
   fs::remove(path_);
   fs::permissions(folder_, fs::perms::owner_all);
@@ -421,9 +418,9 @@ TEST_F(LockFiles, ThatCannotBeRemovedEndTheWaitAtItsDeadlineSayingWhy) {
   path_ = saved;
   EXPECT_EQ(WaitInChild(0, [&] { return TakeOrGiveUp(long_path); }), 0);
   EXPECT_FALSE(fs::exists(long_path)) << "taken, and removed by its taker";
-  EXPECT_EQ(std::distance(fs::directory_iterator(folder_),
-                          fs::directory_iterator()),
-            0);
+  EXPECT_EQ(
+      std::distance(fs::directory_iterator(folder_), fs::directory_iterator()),
+      0);
 }
 
 // Waiters on a shared disk, where each step of a take-over is a request to

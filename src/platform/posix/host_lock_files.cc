@@ -106,11 +106,10 @@ std::unique_ptr<LockFile> HostPlatform::TakeLockFile(
   // Nested writes of this platform (one program's) are covered by the
   // outer one's; another program of this process waits for it.
   if (LockFile::Held(lock_path, this)) return nullptr;
-  LockFileClaim claim(
-      lock_path, windows,
-      ThisProcess(ComputerName(RawEnvironment("COMPUTERNAME")),
-                  ExecutableName()),
-      this);
+  LockFileClaim claim(lock_path, windows,
+                      ThisProcess(ComputerName(RawEnvironment("COMPUTERNAME")),
+                                  ExecutableName()),
+                      this);
   return LockFileUntilDeadline(claim, deadline);
 }
 

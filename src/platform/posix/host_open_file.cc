@@ -347,8 +347,8 @@ std::unique_ptr<OpenFile> HostPlatform::CreateBeside(OpenFile& beside,
     // writer's own, never one another writer uses (own_names.h); a holder
     // that lost it wakes up to touch nothing but its own files.
     host.CheckLockFile();
-    host_path = folder + OwnName(name, ComputerName(RawEnvironment(
-                                           "COMPUTERNAME")));
+    host_path =
+        folder + OwnName(name, ComputerName(RawEnvironment("COMPUTERNAME")));
     DropLeftBeside(host, name);
   } else if (::unlink(host_path.c_str()) != 0 && errno != ENOENT) {
     // Under the kernel's lock, which no live holder loses: a file left at
