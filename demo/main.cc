@@ -13,7 +13,7 @@
 #include "demo/game_program.h"
 #include "demo/program_folder.h"
 #include "demo/shared_world.h"
-#include "platform/posix/host_platform.h"
+#include "platform/host_platform.h"
 
 namespace {
 

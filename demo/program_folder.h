@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "platform/posix/host_platform.h"
+#include "platform/host_platform.h"
 
 namespace demo {
 

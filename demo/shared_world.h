@@ -17,7 +17,7 @@
 
 #include "databank/store.h"
 #include "demo/demo_world.h"
-#include "platform/posix/host_platform.h"
+#include "platform/host_platform.h"
 
 namespace demo {
 

@@ -4,8 +4,8 @@
 
 #include <string>
 
+#include "platform/host_platform.h"
 #include "platform/platform_wrapper.h"
-#include "platform/posix/host_platform.h"
 
 namespace veq::detail {
 

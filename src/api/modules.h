@@ -13,8 +13,8 @@
 #include "databank/store.h"
 #include "files/file_access.h"
 #include "files/interface_files.h"
+#include "platform/host_platform.h"
 #include "platform/platform_wrapper.h"
-#include "platform/posix/host_platform.h"
 #include "status/registry.h"
 #include "veq/program.h"
 

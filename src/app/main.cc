@@ -24,7 +24,7 @@
 #include "files/file_access.h"
 #include "game/registry_hooks.h"
 #include "game/window.h"
-#include "platform/posix/host_platform.h"
+#include "platform/host_platform.h"
 #include "status/registry.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "platform/posix/host_platform.h"
+#include "platform/host_platform.h"
 
 class QWidget;
 

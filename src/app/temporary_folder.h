@@ -2,7 +2,7 @@
 #ifndef KORVAN_APP_TEMPORARY_FOLDER_H_
 #define KORVAN_APP_TEMPORARY_FOLDER_H_
 
-#include "platform/posix/host_platform.h"
+#include "platform/host_platform.h"
 
 namespace app {
 

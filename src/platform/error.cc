@@ -58,8 +58,13 @@ Error ErrnoError(const std::string& operation, const std::string& path,
       break;
     default: {
       char buffer[256];
+#ifdef _WIN32
+      ::strerror_s(buffer, sizeof buffer, error_number);
+      reason = buffer;
+#else
       // The GNU strerror_r may answer a static text instead of the buffer.
       reason = ::strerror_r(error_number, buffer, sizeof buffer);
+#endif
     }
   }
   Error error(operation, path, reason);

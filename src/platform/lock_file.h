@@ -23,6 +23,7 @@
 #include <string>
 
 #include "platform/deadline.h"
+#include "platform/lock_file_names.h"
 #include "platform/posix/host_file_io.h"
 
 namespace platform {
@@ -55,12 +56,6 @@ void Reset();
 std::chrono::steady_clock::time_point SteadyNow();
 std::int64_t SystemNowNs();
 }  // namespace lock_clocks
-
-// The name of the lock file of a file ("DSP.Town.dbk.LCK" for "Town.dbk").
-std::string LockFileName(const std::string& name);
-// Whether a file name is one of a lock file (compared without regard to
-// case): such a name is never taken for a databank or any other file.
-bool IsLockFileName(const std::string& name);
 
 // Who holds a lock file, as the file tells it.
 struct LockFileHolder {

@@ -6,7 +6,7 @@
 #include <exception>
 #include <string_view>
 
-#include "platform/posix/host_platform.h"
+#include "platform/host_platform.h"
 #include "text/names.h"
 #include "veq/help.h"
 #include "veq/single.h"

@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#ifndef _WIN32
 #include "platform/posix/host_drives.h"
+#endif
 
 namespace veq {
 
@@ -21,10 +23,14 @@ namespace veq {
 // Windows-1252 name decoded) with control characters escaped as a batch's
 // JSON escapes them ("\n", "\u001b"): one drive is one line, and nothing in
 // a folder's name reaches the terminal as a command.
+#ifndef _WIN32
 void WriteDrives(const std::vector<platform::DriveFolder>& drives,
                  std::ostream& out);
+#endif
 
-// Runs `veq drives` with the words after "drives": the exit status.
+// Runs `veq drives` with the words after "drives": the exit status. On
+// Windows the drives are the system's own, with no drives folder to show:
+// it says so (drives_windows.cc).
 int RunDrives(const std::vector<std::string>& arguments, std::ostream& out,
               std::ostream& err);
 

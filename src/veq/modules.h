@@ -8,7 +8,7 @@
 #include "databank/store.h"
 #include "files/file_access.h"
 #include "files/interface_files.h"
-#include "platform/posix/host_platform.h"
+#include "platform/host_platform.h"
 #include "status/registry.h"
 
 namespace veq {

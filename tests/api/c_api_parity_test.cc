@@ -7,12 +7,14 @@
 #include <unistd.h>
 #include <veq/veq.h>
 
+#include <cctype>
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "c_api_fixture.h"
+#include "process_environment.h"
 
 namespace {
 
@@ -110,9 +112,10 @@ TEST_F(CApiTest, AWriteToANameThatNamesNoFileIsRefused) {
 
 TEST_F(CApiTest, AProgramThatWritesThroughNoLinkRefusesALinkedDatabank) {
   WriteFile("C:\\Real\\Bank", "Item1=a\r\n");
-  ASSERT_EQ(::symlink(HostFile("C:\\Real\\Bank").c_str(),
-                      (HostFile("C:\\Real") + "/Linked").c_str()),
-            0);
+  std::error_code error;
+  std::filesystem::create_symlink(HostFile("C:\\Real\\Bank"),
+                                  HostFile("C:\\Real") + "/Linked", error);
+  ASSERT_FALSE(error) << error.message();
   const std::string linked = "C:\\Real\\Linked";
   ASSERT_EQ(veq_set_write_through_links(program_, 0), VEQ_OK);
   EXPECT_EQ(veq_set(program_, linked.data(), linked.size(), "Item2", 5, "b", 1),
@@ -224,7 +227,7 @@ TEST_F(CApiTest, TheProgramsFoldersAndPaths) {
   EXPECT_EQ(Out([&](char** t, size_t* n) {
               return veq_host_path(program_, "c:\\Bank", 7, t, n);
             }),
-            drives_root() + "/c/Bank");
+            (std::filesystem::path(drives_root()) / "c" / "Bank").string());
   const std::string host = drives_root() + "/c/Program";
   EXPECT_EQ(Out([&](char** t, size_t* n) {
               return veq_windows_path(program_, host.data(), host.size(), t, n);
@@ -252,7 +255,17 @@ TEST_F(CApiTest, AFolderIsMadeThroughTheDrivesWithoutRegardToCase) {
   EXPECT_TRUE(std::filesystem::is_directory(drives_root() + "/c/Saves/Ann"));
   EXPECT_TRUE(
       std::filesystem::is_directory(drives_root() + "/c/Saves/Bob/Old"));
-  EXPECT_FALSE(std::filesystem::exists(drives_root() + "/c/SAVES"));
+  // One folder, named as first made (a case-blind file system would answer
+  // for "SAVES" as well, so the names are listed).
+  std::vector<std::string> saves;
+  for (const auto& entry :
+       std::filesystem::directory_iterator(drives_root() + "/c")) {
+    std::string name = entry.path().filename().string();
+    std::string upper = name;
+    for (char& c : upper) c = static_cast<char>(std::toupper(c));
+    if (upper == "SAVES") saves.push_back(name);
+  }
+  EXPECT_EQ(saves, std::vector<std::string>{"Saves"});
   EXPECT_TRUE(std::filesystem::is_directory(drives_root() + "/c/Program/Logs"));
   // A databank in the new folder can be written at once.
   EXPECT_EQ(veq_set(program_, "C:\\Saves\\Ann\\Score", 18, "Wins", 4, "1", 1),
@@ -390,12 +403,12 @@ class DefaultFoldersTest : public test_support::TestMachine {
     for (const char* variable : {"VEQ", "TEMP", "TMP"}) {
       if (const char* value = ::getenv(variable))
         saved_.emplace_back(variable, value);
-      ::unsetenv(variable);
+      test_support::UnsetProcessVariable(variable);
     }
   }
   ~DefaultFoldersTest() override {
     for (const auto& [variable, value] : saved_) {
-      ::setenv(variable.c_str(), value.c_str(), 1);
+      test_support::SetProcessVariable(variable.c_str(), value.c_str());
     }
   }
 
@@ -442,12 +455,13 @@ TEST_F(DefaultFoldersTest, ATemporaryPathTheLocatorNamesStillHolds) {
   EXPECT_FALSE(std::filesystem::exists(drives_root() + "/c/Temp"));
   veq_close(program);
   // TMP set: it is taken, as before.
-  ::setenv("TMP", (drives_root() + "/c/Shared").c_str(), 1);
+  test_support::SetProcessVariable("TMP",
+                                   (drives_root() + "/c/Shared").c_str());
   WriteFile("C:\\FileLoc", "");
   program = Open();
   ASSERT_EQ(veq_temp_dir(program, &folder, &length), VEQ_OK);
   EXPECT_EQ(Taken(folder, length), "C:\\Shared");
-  ::unsetenv("TMP");
+  test_support::UnsetProcessVariable("TMP");
   veq_close(program);
 }
 

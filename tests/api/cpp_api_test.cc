@@ -6,6 +6,7 @@
 #include <veq/program.h>
 
 #include <chrono>
+#include <filesystem>
 #include <stdexcept>
 #include <string>
 
@@ -59,7 +60,8 @@ TEST_F(CppApiTest, FailuresAreErrorsWithTheirCodeAndPath) {
 
 TEST_F(CppApiTest, TheOptionsPlaceTheProgramsFiles) {
   EXPECT_EQ(program_.DrivesFolder(), drives_root());
-  EXPECT_EQ(program_.HostPath("C:\\Bank"), drives_root() + "/c/Bank");
+  EXPECT_EQ(program_.HostPath("C:\\Bank"),
+            (std::filesystem::path(drives_root()) / "c" / "Bank").string());
   EXPECT_EQ(program_.files().ProgramDirectory(), "C:\\Program");
   EXPECT_EQ(program_.store().ResolveDatabankPath("Local"),
             "C:\\Program\\Local");
@@ -157,9 +159,10 @@ TEST_F(CppApiTest, AnUpdateRunsACallableUnderTheDatabanksLock) {
 
 TEST_F(CppApiTest, AProgramThatWritesThroughNoLinkRefusesALinkedDatabank) {
   WriteFile("C:\\Real\\Bank", "Item1=a\r\n");
-  ASSERT_EQ(::symlink(HostFile("C:\\Real\\Bank").c_str(),
-                      (HostFile("C:\\Real") + "/Linked").c_str()),
-            0);
+  std::error_code error;
+  std::filesystem::create_symlink(HostFile("C:\\Real\\Bank"),
+                                  HostFile("C:\\Real") + "/Linked", error);
+  ASSERT_FALSE(error) << error.message();
   EXPECT_TRUE(program_.WriteThroughLinks());
   program_.SetWriteThroughLinks(false);
   EXPECT_FALSE(program_.WriteThroughLinks());
@@ -188,7 +191,8 @@ TEST_F(CppApiTest, ReadsWorkThroughConstHandlesAndWritesRefuseFolders) {
   EXPECT_EQ(store.ResolveDatabankPath("C:/x/../Bank"), "C:\\Bank");
   EXPECT_EQ(records.FindSerialNumber("C:\\Bank", "Item", "a"), 1);
   EXPECT_EQ(files.ProgramDirectory(), "C:\\Program");
-  EXPECT_EQ(program.HostPath("C:\\Bank"), drives_root() + "/c/Bank");
+  EXPECT_EQ(program.HostPath("C:\\Bank"),
+            (std::filesystem::path(drives_root()) / "c" / "Bank").string());
   for (const std::string name : {"", " ", "C:\\", "C:\\Sub\\"}) {
     try {
       program_.store().Set(name, "Key", "v");

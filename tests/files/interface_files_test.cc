@@ -16,8 +16,8 @@
 
 #include "databank/store.h"
 #include "files/file_access.h"
+#include "platform/host_platform.h"
 #include "platform/platform_wrapper.h"
-#include "platform/posix/host_platform.h"
 #include "test_machine.h"
 
 namespace files {

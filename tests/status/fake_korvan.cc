@@ -4,7 +4,7 @@
 
 #include "databank/store.h"
 #include "files/file_access.h"
-#include "platform/posix/host_platform.h"
+#include "platform/host_platform.h"
 #include "status/registry.h"
 
 int main() {

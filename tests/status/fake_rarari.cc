@@ -7,7 +7,7 @@
 #include <string>
 
 #include "databank/store.h"
-#include "platform/posix/host_platform.h"
+#include "platform/host_platform.h"
 
 namespace {
 

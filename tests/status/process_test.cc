@@ -10,7 +10,7 @@
 
 #include "databank/store.h"
 #include "files/file_access.h"
-#include "platform/posix/host_platform.h"
+#include "platform/host_platform.h"
 #include "scripted_platform.h"
 #include "status/registry.h"
 #include "test_machine.h"

@@ -26,7 +26,7 @@
 #include <string>
 
 #include "fake_clock.h"
-#include "platform/posix/host_platform.h"
+#include "platform/host_platform.h"
 
 namespace test_support {
 
