@@ -2,6 +2,7 @@
 // held, and the take-over of one whose holder is gone.
 #include "platform/lock_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
@@ -130,6 +131,35 @@ bool StoodStill(std::chrono::steady_clock::duration watched,
       std::chrono::nanoseconds(lock_clocks::SystemNowNs() - server_ns);
   return watched >= kWatchBeforeTakeOver &&
          (age > kLockFileStaleAfter || watched >= kLockFileStaleAfter);
+}
+
+// After a take-over, under the new lock file: what the holder that is gone
+// left beside the file ("DSP.Town.dbk.LCK" guards "Town.dbk"): the staging
+// files of its own names, the second name of the version its rewrite read,
+// and its lock file under the name it was being removed by. No live writer
+// holds the lock file, so none of them is a live writer's.
+void DropLeftByGoneHolder(const std::string& lock_path) {
+  const std::size_t slash = lock_path.rfind('/') + 1;
+  const std::string folder = lock_path.substr(0, slash);
+  const std::string lock_name = lock_path.substr(slash);
+  const std::string file = lock_name.substr(4, lock_name.size() - 8);
+  std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.c_str()),
+                                          &::closedir);
+  if (!dir) return;
+  std::vector<std::string> left;
+  while (dirent* entry = ::readdir(dir.get())) {
+    const std::string name = entry->d_name;
+    // A lock file's own name carries two "-" at least; a claim's one.
+    const bool own_lock_name =
+        IsOwnNameOf(name, lock_name) &&
+        std::count(name.begin() + lock_name.size() - 4, name.end(), '-') >= 2;
+    if (IsOwnNameOf(name, "DSP." + file + ".NEW") ||
+        IsOwnNameOf(name, "ZEF." + file + ".NEW") ||
+        name == "DSP." + file + ".OLD" || own_lock_name) {
+      left.push_back(name);
+    }
+  }
+  for (const std::string& name : left) ::unlink((folder + name).c_str());
 }
 
 }  // namespace
@@ -333,6 +363,7 @@ LockFileClaim::LockFileClaim(std::string host_path, std::string windows,
 std::unique_ptr<LockFile> LockFileClaim::TryTake() {
   unremovable_.clear();
   // A round follows a lock file that went away or was taken over.
+  bool took_over = false;
   for (int round = 0; round < 3; ++round) {
     const std::int64_t asked = LockFile::BootClockNs();
     int fd = ::open(host_path_.c_str(),
@@ -355,6 +386,7 @@ std::unique_ptr<LockFile> LockFileClaim::TryTake() {
       }
       last_.reset();
       awaiting_takeover_ = false;
+      if (took_over) DropLeftByGoneHolder(host_path_);
       return std::make_unique<LockFile>(std::move(file), host_path_, asked,
                                         taker_);
     }
@@ -377,6 +409,7 @@ std::unique_ptr<LockFile> LockFileClaim::TryTake() {
       return nullptr;
     }
     if (!RemoveIfStill(*seen)) return nullptr;
+    took_over = true;
     last_.reset();
   }
   return nullptr;
