@@ -32,12 +32,23 @@ inline constexpr RequestBudget kRequestBudgets[] = {
     {"start, demo world", 218, 298, 0, true},
     {"start, largest world", 226, 286, 293, false},
     {"refresh", 11, 11, 22, true},
-    {"move and its redraw", 27, 62, 0, true},
-    {"move, store alone", 21, 50, 25, true},
-    {"Set, append", 20, 45, 30, true},
-    {"Set, in place", 20, 43, 30, true},
-    {"Set, rewrite", 36, 133, 0, true},
-    {"WriteEntry", 19, 44, 0, true},
+    // The writes on the counting mount (one with lock files) pay for a
+    // holder that may stall past its lock file: the lock file goes by a
+    // rename to the holder's own name and a removal there, so a holder
+    // paused in its removal never removes the next holder's (+1 rename and
+    // the lookups of both names: move 50 to 61, its redraw 62 to 73, append
+    // 45 to 55, in place 43 to 53, WriteEntry 44 to 49). A rewrite also
+    // gives what its rename replaces a second name of its own first and
+    // removes it after (the version a late rename replaced is kept), and
+    // looks once in the folder for staging files other writers left under
+    // their own names (133 to 165). docs/shared-disk.md, "File systems and
+    // their locks".
+    {"move and its redraw", 27, 73, 0, true},
+    {"move, store alone", 21, 61, 25, true},
+    {"Set, append", 20, 55, 30, true},
+    {"Set, in place", 20, 53, 30, true},
+    {"Set, rewrite", 36, 165, 0, true},
+    {"WriteEntry", 19, 49, 0, true},
     {"take the top entry", 38, 224, 0, false},
     {"window's look once a pulse", 83, 98, 0, true},
     {"registry pulse (GetPulse)", 0, 0, 0, false},

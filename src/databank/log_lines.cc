@@ -84,4 +84,8 @@ std::string Busy(const std::string& reason) {
   return "!!! Databank busy: " + reason;
 }
 
+std::string ReplacedOther(const std::string& reason) {
+  return "!!! Databank written after its lock was lost: " + reason;
+}
+
 }  // namespace databank::log_lines

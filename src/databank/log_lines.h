@@ -53,6 +53,9 @@ std::string SwapAllocated(const std::string& name, const std::string& swap);
 // A read or write that gave up waiting for another program's lock; `reason`
 // names the databank and the holder.
 std::string Busy(const std::string& reason);
+// A rewrite that stalled past its lock file and replaced another program's
+// version of the databank; `reason` names the file that version is kept in.
+std::string ReplacedOther(const std::string& reason);
 
 }  // namespace databank::log_lines
 

@@ -122,17 +122,18 @@ Store::RewriteNumbers Store::RewriteDatabank(
     MoveTimeOn(*staging, before);
     staging->Sync();
     platform_.Replace(old_file, *staging);
-  } catch (...) {
-    // The databank was not touched: only what this rewrite made goes.
-    try {
-      if (staging != nullptr) {
-        platform_.DeleteBeside(old_file, StagingName(old_file));
-      }
-      platform_.Delete(swap);
-      platform_.DeleteBeside(old_file, FormerName(old_file));
-    } catch (const platform::Error&) {
-      // The first failure is the one to report.
+  } catch (const platform::Error& error) {
+    // A rewrite that stalled past its lock file may have replaced another
+    // program's version, which the platform kept aside: the log says where.
+    if (error.replaced_other()) {
+      WriteDatabankLog(log_lines::ReplacedOther(error.what()));
     }
+    DropMadeByRewrite(old_file, staging != nullptr ? staging->name() : "", swap,
+                      !error.lock_lost());
+    throw;
+  } catch (...) {
+    DropMadeByRewrite(old_file, staging != nullptr ? staging->name() : "", swap,
+                      true);
     throw;
   }
   // From here on the new file is the held one; the old one's lock goes once
@@ -152,8 +153,28 @@ Store::RewriteNumbers Store::RewriteDatabank(
   // The swap file's removal stands for good before the name that tells what
   // it was goes: a power cut never leaves the one without the other.
   platform_.SyncFolder(FolderOf(swap));
-  platform_.DeleteBeside(new_file, FormerName(new_file));
+  try {
+    platform_.DeleteBeside(new_file, FormerName(new_file));
+  } catch (const platform::Error& error) {
+    // The new version stood in place while the lock file was this writer's;
+    // a program that took the lock file over since owns the name now.
+    if (!error.lock_lost()) throw;
+  }
   return numbers;
+}
+
+void Store::DropMadeByRewrite(platform::OpenFile& old_file,
+                              const std::string& staging_name,
+                              const std::string& swap, bool former_ours) {
+  // The databank was not touched, or a late rename's error tells what it
+  // did: only what this rewrite made goes.
+  try {
+    if (!staging_name.empty()) platform_.DeleteBeside(old_file, staging_name);
+    platform_.Delete(swap);
+    if (former_ours) platform_.DeleteBeside(old_file, FormerName(old_file));
+  } catch (const platform::Error&) {
+    // The first failure is the one to report.
+  }
 }
 
 void Store::RewriteForSet(const std::string& databank, const std::string& path,

@@ -244,6 +244,9 @@ Store::Inscription Store::Inscribe(platform::OpenFile& file,
   try {
     file.Write(start + first, value.substr(first, last - first + 1));
   } catch (const platform::Error& error) {
+    // A writer that lost its lock file wrote nothing (the check comes
+    // first), and the file is another's now.
+    if (error.lock_lost()) throw;
     // A write that failed part-way (a full disk, an I/O error) may have left
     // some of its bytes: the old value goes back, under the hold, before
     // anyone reads the line.

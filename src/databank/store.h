@@ -292,8 +292,16 @@ class Store {
   const std::string& ResolvedPath(const std::string& name);
   // RunPath, "\" and the name, or the name itself when it holds ":".
   std::string PathOfName(const std::string& name) const;
-  // The staging file of a rewrite, beside the databank.
+  // The staging file of a rewrite, beside the databank, as CreateBeside
+  // takes it (on a mount with lock files it becomes the writer's own).
   static std::string StagingName(const platform::OpenFile& databank);
+  // After a failed rewrite: removes its staging file (when `staging_name`
+  // is not empty), its swap file and, unless the lock file was lost (the
+  // name is another writer's then), the old version's second name,
+  // reporting nothing (the rewrite's own failure is the one to report).
+  void DropMadeByRewrite(platform::OpenFile& old_file,
+                         const std::string& staging_name,
+                         const std::string& swap, bool former_ours);
   // The second name of the old version beside the databank while a rewrite
   // keeps its swap file.
   static std::string FormerName(const platform::OpenFile& databank);

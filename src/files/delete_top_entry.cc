@@ -43,9 +43,10 @@ void InterfaceFiles::DeleteTopEntry(const std::string& file_name) {
   const std::string content = file->Read(0, length);
   // A torn entry at the end goes with the top one: it was never whole.
   const std::string rest = EntriesAfterTop(WholeEntries(content));
-  const std::string staged = "ZEF." + file->name() + ".NEW";
+  // On a mount with lock files the name becomes this writer's own.
   std::unique_ptr<platform::OpenFile> staging =
-      platform_.CreateBeside(*file, staged);
+      platform_.CreateBeside(*file, "ZEF." + file->name() + ".NEW");
+  const std::string staged = staging->name();
   try {
     if (!rest.empty()) staging->Append(rest);
     staging->Sync();

@@ -46,7 +46,8 @@ class InterfaceFiles {
 
   // Removes the top entry (and any lines before it). A file of length 0 is
   // left alone; a missing file throws. Under the file's lock the remaining
-  // entries are written to a staging file beside it ("ZEF.<name>.NEW"),
+  // entries are written to a staging file beside it ("ZEF.<name>.NEW", on
+  // a mount with lock files the writer's own name, platform/own_names.h),
   // flushed, and put in its place by one atomic rename, so that a crash at
   // any point leaves the file with its top entry or without it, never less;
   // the emptied file stays behind with length 0. Writers of ours wait for

@@ -39,11 +39,28 @@ class Error : public std::runtime_error {
     busy_ = true;
     return *this;
   }
+  // Whether a writer's lock file was taken over by another program while
+  // it stalled, so that it wrote nothing more.
+  bool lock_lost() const { return lock_lost_; }
+  Error& SetLockLost() {
+    lock_lost_ = true;
+    return *this;
+  }
+  // Whether a writer that lost its lock file while it stalled replaced
+  // another program's version of the file, which is kept beside it under
+  // the name the message gives.
+  bool replaced_other() const { return replaced_other_; }
+  Error& SetReplacedOther() {
+    replaced_other_ = true;
+    return *this;
+  }
 
  private:
   std::string path_;
   bool already_exists_ = false;
   bool busy_ = false;
+  bool lock_lost_ = false;
+  bool replaced_other_ = false;
   int error_number_ = 0;
 };
 

@@ -14,6 +14,7 @@
 
 #include <sys/stat.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -40,10 +41,29 @@ inline constexpr std::chrono::milliseconds kLockFileWatchBeforeTakeOver{2500};
 inline constexpr std::chrono::milliseconds kLockFileSureFor{1000};
 static_assert(kLockFileSureFor * 2 <= kLockFileWatchBeforeTakeOver);
 
+// The clocks lock files are judged by: the time since boot, sleep included
+// (how long a holder is surely alone), the monotonic clock (how long a
+// waiter watched a file stand still) and the time of day (a file's age by
+// the server's time). A test plays a stall, or a wait of many seconds,
+// without waiting: it moves them all on at once, and may make the waits for
+// lock files move them instead of sleeping. Process-wide.
+namespace lock_clocks {
+void MoveOn(std::chrono::nanoseconds by);
+// On: a wait for a lock file moves the clocks on by its sleeps instead.
+void SetSleepsMoveOn(bool on);
+// Back to the host's clocks, sleeps sleeping.
+void Reset();
+std::chrono::steady_clock::time_point SteadyNow();
+std::int64_t SystemNowNs();
+}  // namespace lock_clocks
+
 // Who holds a lock file, as the file tells it.
 struct LockFileHolder {
   std::string computer;  // the computer's name, for people
   std::string system;    // the running system's boot id
+  // The PID namespace its process number counts in ("pid:[4026531836]"):
+  // containers share the boot id and often the computer's name.
+  std::string pid_namespace;
   std::int64_t process = 0;
   std::int64_t started = 0;  // the process's start, in ticks since boot
   std::string program;
@@ -59,11 +79,16 @@ LockFileHolder ThisProcess(const std::string& computer,
 
 // A lock file this process holds. It refreshes the file's time while held
 // (RefreshHeld) and removes the file when destroyed, unless another
-// process took it over meanwhile.
+// process took it over meanwhile: it first renames whatever stands at the
+// path to a name of its own, removes that when it is this very file, and
+// puts it back otherwise, so a holder that stalls in its removal never
+// removes a new holder's file.
 class LockFile {
  public:
-  // `asked` is the moment (BootClockNs) the create was asked for.
-  LockFile(Descriptor fd, std::string host_path, std::int64_t asked);
+  // `asked` is the moment (BootClockNs) the create was asked for; `holder`
+  // is whose write holds it (a platform, one program's), as Held asks.
+  LockFile(Descriptor fd, std::string host_path, std::int64_t asked,
+           const void* holder = nullptr);
   LockFile(const LockFile&) = delete;
   LockFile& operator=(const LockFile&) = delete;
   ~LockFile();
@@ -73,6 +98,12 @@ class LockFile {
   // process took it over (this one stalled past the bound). Within
   // kLockFileSureFor of a change this holder made it is, without a look.
   bool StillOurs() const;
+  // Throws platform::Error naming `windows` (the file it guards) unless
+  // StillOurs(): every change to a shared file asks first.
+  void Check(const std::string& windows) const;
+  // Whether no waiter can have taken the file over yet: within
+  // kLockFileSureFor of the last change this holder surely made to it.
+  bool SureNow() const;
   // The time since boot, sleep included, in nanoseconds: a machine that
   // slept while holding a lock file may have lost it.
   static std::int64_t BootClockNs();
@@ -81,11 +112,14 @@ class LockFile {
   // refresh is older than kLockFileRefreshEvery. Cheap when none is due:
   // every read and write of the host calls it.
   static void RefreshHeld();
-  // Whether this process holds the lock file at `host_path`.
-  static bool Held(const std::string& host_path);
+  // Whether `holder` (of this process) holds the lock file at `host_path`.
+  // A hold is one holder's: another program of the process, in another
+  // thread, waits for it as a program of another process does.
+  static bool Held(const std::string& host_path, const void* holder);
 
  private:
   void Refresh();
+  void Remove();
 
   Descriptor fd_;
   std::string host_path_;
@@ -93,8 +127,10 @@ class LockFile {
   // Until then (BootClockNs) the file is surely ours: the last change this
   // holder made to it was asked for within kLockFileSureFor, and every
   // earlier one too, so no waiter has watched it long enough.
-  std::int64_t sure_until_ns_;
+  // Refreshes of another thread extend it while this one looks.
+  std::atomic<std::int64_t> sure_until_ns_;
   pid_t owner_;
+  const void* holder_;
 };
 
 // One waiter's attempts at a lock file, made in the steps of a polled wait.
@@ -102,7 +138,9 @@ class LockFileClaim {
  public:
   // `host_path` is the lock file's; `me` goes into it; `windows` names the
   // file it guards, for messages.
-  LockFileClaim(std::string host_path, std::string windows, LockFileHolder me);
+  // `taker` is whose write takes it, as LockFile::Held asks.
+  LockFileClaim(std::string host_path, std::string windows, LockFileHolder me,
+                const void* taker = nullptr);
 
   // One attempt: the held lock file, or nullptr while another holder keeps
   // it. Takes over a lock file whose holder is gone (see above). Throws
@@ -113,7 +151,13 @@ class LockFileClaim {
   // Whether the holder could not be shown alive, so that its lock file will
   // be taken over within the bound: a waiter then waits past its deadline.
   bool AwaitingTakeover() const { return awaiting_takeover_; }
+  // Why the lock file cannot be taken over although its holder is gone
+  // (a folder at its name, a file this user may not remove); empty when
+  // it can. A waiter then gives up at its deadline, saying so.
+  const std::string& Unremovable() const { return unremovable_; }
   const std::string& windows() const { return windows_; }
+  // The lock file's path in Windows form, for messages.
+  std::string LockFileWindows() const;
 
  private:
   struct Seen {
@@ -121,6 +165,8 @@ class LockFileClaim {
     std::int64_t modified_ns = 0;
     std::string content;
     std::int64_t changed_ns = 0;  // its status change (a link), not compared
+    bool regular = true;          // a regular file, as a lock file is
+    uid_t owner = 0;
     bool operator==(const Seen& other) const {
       return inode == other.inode && modified_ns == other.modified_ns &&
              content == other.content;
@@ -134,18 +180,26 @@ class LockFileClaim {
   // true when the path is free for a create.
   bool RemoveIfStill(const Seen& seen);
   // Without hard links: a check, then the removal.
-  bool RemoveIfStillUnclaimed(const Seen& seen) const;
+  bool RemoveIfStillUnclaimed(const Seen& seen);
   // A claim of a taker that died before it removed it, watched as a stale
   // lock file is before it is removed.
   void DropDeadClaim(const std::string& claim);
+  // Why this user cannot remove the lock file judged, as its folder's
+  // rights tell (a sticky folder keeps another user's file); empty when
+  // it can.
+  std::string WhyNotRemovable(const Seen& seen) const;
+  // Gives the wait up at its deadline: `why` the lock file stays.
+  void CannotRemove(const std::string& why);
 
   std::string host_path_;
   std::string windows_;
   LockFileHolder me_;
+  const void* taker_;  // whose write takes it (LockFile::Held)
   std::optional<Seen> last_;
   std::chrono::steady_clock::time_point unchanged_since_;
   bool moved_ = false;  // its time or holder changed while we watched
   bool awaiting_takeover_ = false;
+  std::string unremovable_;
   std::string holder_;
   std::optional<Seen> claim_seen_;  // another taker's claim, while watched
   std::chrono::steady_clock::time_point claim_unchanged_since_;

@@ -85,15 +85,24 @@ class Platform {
   virtual std::unique_ptr<OpenFile> OpenLocked(const std::string& path,
                                                LockMode mode, bool create) = 0;
   // Creates the file `name` in the folder of `beside`, named exactly so (no
-  // case-blind match), open for writing and locked; a file left there before
-  // is replaced.
+  // case-blind match), open for writing and locked; a file left there
+  // before is replaced. Under a lock file (a holder may lose it in a stall)
+  // the name becomes the writer's own instead (own_names.h; name() of the
+  // new file tells it), files that other writers left under their own
+  // names from `name` are removed, and first, as before every change
+  // beside a file held under a lock file, the lock file is checked.
   virtual std::unique_ptr<OpenFile> CreateBeside(OpenFile& beside,
                                                  const std::string& name) = 0;
-  // Deletes the file `name` in the folder of `beside` when one stands there.
+  // Deletes the file `name` in the folder of `beside` when one stands there:
+  // one that CreateBeside made at once, any other only while the lock file
+  // of `beside` is still its holder's.
   virtual void DeleteBeside(OpenFile& beside, const std::string& name) = 0;
   // Puts `replacement` (made by CreateBeside of `target`) at the path of
   // `target` in one atomic rename. Afterwards `replacement` stands at that
   // path and `target` at none; replacement.SyncFolder() makes it durable.
+  // Under a lock file that was lost in a stall between its last check and
+  // the rename, the version the rename replaced is kept beside the file and
+  // the Error (replaced_other()) names it.
   virtual void Replace(OpenFile& target, OpenFile& replacement) = 0;
   // Gives the content of `file` a second name, `to`: a hard link where the
   // file system allows it, else a new copy, which is then returned open and

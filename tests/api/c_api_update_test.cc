@@ -7,6 +7,9 @@
 #include <unistd.h>
 #include <veq/veq.h>
 
+#include <atomic>
+#include <chrono>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -144,6 +147,58 @@ TEST_F(CApiTest, TwoThreadsCountingUnderUpdatesLoseNoCount) {
   for (veq_program* program : programs) veq_close(program);
   EXPECT_EQ(failed, std::vector<int>(programs.size(), 0));
   EXPECT_EQ(Query("C:\\Score", "Count"), std::to_string(2 * kIncrements));
+}
+
+// Two programs of one process, in two threads, on a mount with lock files:
+// each write holds a lock file of its own, as a program of another process
+// does, so a writer of another computer never finds the databank free
+// while either writes.
+TEST_F(CApiTest, EachProgramOfAProcessHoldsTheLockFileOfItsOwnWrite) {
+  ::setenv("VEQ_LOCK_FILES", "always", 1);
+  struct Shared {
+    std::string lock_path;
+    std::atomic<bool> first_holds{false};
+    std::atomic<bool> second_had_one{false};
+  } shared;
+  shared.lock_path = HostFile("C:\\") + "/DSP.Score.LCK";
+  veq_program* first = Open("C:\\Program");
+  veq_program* second = Open("C:\\Program");
+  std::thread first_writer([&] {
+    EXPECT_EQ(veq_update(
+                  first, "C:\\Score", 8,
+                  [](veq_values* values, void* context) {
+                    auto* shared = static_cast<Shared*>(context);
+                    shared->first_holds = true;
+                    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+                    return veq_values_set(values, "First", 5, "1", 1);
+                  },
+                  &shared),
+              VEQ_OK)
+        << Message();
+  });
+  while (!shared.first_holds) std::this_thread::yield();
+  EXPECT_EQ(veq_update(
+                second, "C:\\Score", 8,
+                [](veq_values* values, void* context) {
+                  auto* shared = static_cast<Shared*>(context);
+                  // The first program has ended its write by now and
+                  // removed its lock file: one that stands is this one's.
+                  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                  shared->second_had_one =
+                      std::filesystem::exists(shared->lock_path);
+                  return veq_values_set(values, "Second", 6, "2", 1);
+                },
+                &shared),
+            VEQ_OK)
+      << Message();
+  first_writer.join();
+  veq_close(first);
+  veq_close(second);
+  ::unsetenv("VEQ_LOCK_FILES");
+  EXPECT_TRUE(shared.second_had_one);
+  EXPECT_FALSE(std::filesystem::exists(shared.lock_path));
+  EXPECT_EQ(Query("C:\\Score", "First"), "1");
+  EXPECT_EQ(Query("C:\\Score", "Second"), "2");
 }
 
 TEST_F(CApiTest, TwoProcessesCountingUnderUpdatesLoseNoCount) {

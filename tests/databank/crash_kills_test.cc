@@ -11,7 +11,7 @@
 
 #include "crash_scenarios.h"
 #include "fs_image.h"
-#include "no_flush_platform.h"
+#include "stepping_platform.h"
 
 namespace crash_test {
 namespace {
@@ -26,141 +26,20 @@ enum class Stop { kThrow, kExit };
 
 // Counts the platform calls of a write and stops it at the nth: by throwing
 // a platform error, or by ending the process at once (no destructor, no
-// cleanup), as a kill between two system calls would. Nothing is flushed to
-// the disk: a kill does not depend on it.
-class StoppingPlatform final : public test_support::NoFlushPlatform {
+// cleanup), as a kill between two system calls would.
+class StoppingPlatform final : public test_support::SteppingPlatform {
  public:
   StoppingPlatform(platform::Platform& target, int stop_at, Stop how)
-      : NoFlushPlatform(target), stop_at_(stop_at), how_(how) {}
+      : SteppingPlatform(target), stop_at_(stop_at), how_(how) {}
 
   int calls() const { return calls_; }
   bool fired() const { return fired_; }
 
-  void Step() {
+  void Step() override {
     if (++calls_ != stop_at_) return;
     fired_ = true;
     if (how_ == Stop::kExit) ::_exit(kStoppedStatus);
     throw platform::Error("stopped at call " + std::to_string(calls_));
-  }
-
-  platform::FileStatus Stat(const std::string& path) override {
-    Step();
-    return NoFlushPlatform::Stat(path);
-  }
-  std::optional<std::string> ListedName(const std::string& path) override {
-    Step();
-    return NoFlushPlatform::ListedName(path);
-  }
-  std::string ReadAll(const std::string& path) override {
-    Step();
-    return NoFlushPlatform::ReadAll(path);
-  }
-  void Append(const std::string& path, const std::string& bytes) override {
-    Step();
-    NoFlushPlatform::Append(path, bytes);
-  }
-  void WriteAll(const std::string& path, const std::string& bytes) override {
-    Step();
-    NoFlushPlatform::WriteAll(path, bytes);
-  }
-  std::string ReadBytes(const std::string& path, std::int64_t offset,
-                        std::int64_t count) override {
-    Step();
-    return NoFlushPlatform::ReadBytes(path, offset, count);
-  }
-  void Rename(const std::string& from, const std::string& to) override {
-    Step();
-    NoFlushPlatform::Rename(from, to);
-  }
-  void Delete(const std::string& path) override {
-    Step();
-    NoFlushPlatform::Delete(path);
-  }
-  void SyncFolder(const std::string& path) override {
-    Step();
-    NoFlushPlatform::SyncFolder(path);
-  }
-  std::vector<std::string> ListFolder(const std::string& path) override {
-    Step();
-    return NoFlushPlatform::ListFolder(path);
-  }
-  std::unique_ptr<platform::OpenFile> OpenLocked(const std::string& path,
-                                                 platform::LockMode mode,
-                                                 bool create) override {
-    Step();
-    return NoFlushPlatform::OpenLocked(path, mode, create);
-  }
-  std::unique_ptr<platform::OpenFile> CreateBeside(
-      platform::OpenFile& beside, const std::string& name) override {
-    Step();
-    return NoFlushPlatform::CreateBeside(beside, name);
-  }
-  void DeleteBeside(platform::OpenFile& beside,
-                    const std::string& name) override {
-    Step();
-    NoFlushPlatform::DeleteBeside(beside, name);
-  }
-  void Replace(platform::OpenFile& target,
-               platform::OpenFile& replacement) override {
-    Step();
-    NoFlushPlatform::Replace(target, replacement);
-  }
-  std::unique_ptr<platform::OpenFile> LinkOrCopy(
-      platform::OpenFile& file, const std::string& to) override {
-    Step();
-    return NoFlushPlatform::LinkOrCopy(file, to);
-  }
-  bool InUse(const std::string& path) override {
-    Step();
-    return NoFlushPlatform::InUse(path);
-  }
-
- protected:
-  std::unique_ptr<platform::OpenFile> WrapOpenFile(
-      std::unique_ptr<platform::OpenFile> file) override {
-    class StoppingFile final : public platform::OpenFileWrapper {
-     public:
-      StoppingFile(std::unique_ptr<platform::OpenFile> inner,
-                   StoppingPlatform& owner)
-          : OpenFileWrapper(std::move(inner)), owner_(owner) {}
-      platform::FileStatus Status() override {
-        owner_.Step();
-        return OpenFileWrapper::Status();
-      }
-      std::string Read(std::int64_t offset, std::int64_t count) override {
-        owner_.Step();
-        return OpenFileWrapper::Read(offset, count);
-      }
-      void Write(std::int64_t offset, const std::string& bytes) override {
-        owner_.Step();
-        OpenFileWrapper::Write(offset, bytes);
-      }
-      void Append(const std::string& bytes) override {
-        owner_.Step();
-        OpenFileWrapper::Append(bytes);
-      }
-      void Truncate(std::int64_t length) override {
-        owner_.Step();
-        OpenFileWrapper::Truncate(length);
-      }
-      void SetModified(std::int64_t modified_ns) override {
-        owner_.Step();
-        OpenFileWrapper::SetModified(modified_ns);
-      }
-      void Sync() override {
-        owner_.Step();
-        OpenFileWrapper::Sync();
-      }
-      void SyncFolder() override {
-        owner_.Step();
-        OpenFileWrapper::SyncFolder();
-      }
-
-     private:
-      StoppingPlatform& owner_;
-    };
-    return std::make_unique<StoppingFile>(
-        NoFlushPlatform::WrapOpenFile(std::move(file)), *this);
   }
 
  private:

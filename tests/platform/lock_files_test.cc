@@ -4,6 +4,8 @@
 // of a file system that supports neither.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,6 +17,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <latch>
 #include <optional>
@@ -132,14 +135,18 @@ class LockFiles : public ::testing::Test {
                          ThisProcess(computer, "lock_test"));
   }
   // The lock file as another holder of `computer` left it.
+  // An empty `system` or `pid_namespace` is this process's.
   void Plant(const std::string& computer, const std::string& system,
-             std::int64_t process, std::int64_t started) {
+             std::int64_t process, std::int64_t started,
+             const std::string& pid_namespace = "") {
     LockFileHolder me = ThisProcess("ANN", "lock_test");
-    WriteHost(path_, "Computer=" + computer +
-                         "\r\nSystem=" + (system.empty() ? me.system : system) +
-                         "\r\nProcess=" + std::to_string(process) +
-                         "\r\nStarted=" + std::to_string(started) +
-                         "\r\nProgram=veq\r\nSince=12-13-2026 10:45:03\r\n");
+    WriteHost(path_,
+              "Computer=" + computer + "\r\nSystem=" +
+                  (system.empty() ? me.system : system) + "\r\nNamespace=" +
+                  (pid_namespace.empty() ? me.pid_namespace : pid_namespace) +
+                  "\r\nProcess=" + std::to_string(process) +
+                  "\r\nStarted=" + std::to_string(started) +
+                  "\r\nProgram=veq\r\nSince=12-13-2026 10:45:03\r\n");
   }
 
   std::string folder_;
@@ -163,11 +170,11 @@ TEST_F(LockFiles, NameTheirHolderWhileHeldAndAreGoneAfterwards) {
                               std::to_string(::getpid()) + ") on computer ANN"),
             std::string::npos)
       << bob.Holder();
-  EXPECT_TRUE(LockFile::Held(path_));
+  EXPECT_TRUE(LockFile::Held(path_, nullptr));
 
   held.reset();
   EXPECT_FALSE(fs::exists(path_));
-  EXPECT_FALSE(LockFile::Held(path_));
+  EXPECT_FALSE(LockFile::Held(path_, nullptr));
   EXPECT_NE(bob.TryTake(), nullptr);
 }
 
@@ -176,18 +183,30 @@ TEST_F(LockFiles, OfAGoneProcessOfThisSystemAreTakenOverAtOnce) {
     const char* what;
     std::int64_t process;
     std::int64_t started;
+    std::string pid_namespace;  // empty: this process's
     bool taken;
   };
   const LockFileHolder me = ThisProcess("ANN", "lock_test");
   const Case cases[] = {
-      {"a live process", ::getpid(), me.started, false},
-      {"a process that ended", DeadProcess(), me.started, true},
-      {"a number now used by another process", ::getpid(), me.started + 1,
+      {"a live process", ::getpid(), me.started, "", false},
+      {"a process that ended", DeadProcess(), me.started, "", true},
+      {"a number now used by another process", ::getpid(), me.started + 1, "",
        true},
+      // A container on this system: the same boot id and computer name,
+      // its process numbers its own. Its holder is judged by the file's
+      // time, as another computer's is.
+      {"a process of another PID namespace", DeadProcess(), me.started,
+       "pid:[1]", false},
+      {"a holder that names no PID namespace", DeadProcess(), me.started, "-",
+       false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    Plant("ANN", "", c.process, c.started);
+    Plant("ANN", "", c.process, c.started, c.pid_namespace);
+    if (c.pid_namespace == "-") {
+      WriteHost(path_, "Computer=ANN\r\nSystem=" + me.system +
+                           "\r\nProcess=" + std::to_string(c.process) + "\r\n");
+    }
     LockFileClaim claim = Claim("ANN");
     std::unique_ptr<LockFile> taken = claim.TryTake();
     EXPECT_EQ(taken != nullptr, c.taken);
@@ -198,6 +217,61 @@ TEST_F(LockFiles, OfAGoneProcessOfThisSystemAreTakenOverAtOnce) {
     taken.reset();
     fs::remove(path_);
   }
+}
+
+// A live holder in a PID namespace of its own on this system (a container,
+// a sandbox): its lock file says process 1, which this side's process 1 is
+// not; it is judged by its file's time, never taken over at once.
+TEST_F(LockFiles, OfALiveHolderInAnotherPidNamespaceAreNotTakenOverAtOnce) {
+  int pipe_ends[2];
+  ASSERT_EQ(::pipe(pipe_ends), 0);
+  const pid_t outer = ::fork();
+  ASSERT_GE(outer, 0);
+  if (outer == 0) {
+    ::close(pipe_ends[0]);
+    if (::unshare(CLONE_NEWPID) != 0) ::_exit(77);
+    const pid_t inner = ::fork();  // process 1 of the new namespace
+    if (inner == 0) {
+      LockFileClaim claim(path_, "S:\\Korvan\\Town.dbk",
+                          ThisProcess("ANN", "lock_test"));
+      std::unique_ptr<LockFile> held = claim.TryTake();
+      const char taken = held != nullptr ? 'y' : 'n';
+      if (::write(pipe_ends[1], &taken, 1) != 1) ::_exit(1);
+      ::pause();
+      ::_exit(0);
+    }
+    ::waitpid(inner, nullptr, 0);
+    ::_exit(0);
+  }
+  ::close(pipe_ends[1]);
+  char taken = 0;
+  const bool told = ::read(pipe_ends[0], &taken, 1) == 1;
+  ::close(pipe_ends[0]);
+  if (!told) {
+    ::waitpid(outer, nullptr, 0);
+    GTEST_SKIP() << "this machine gives no PID namespace (unshare refused)";
+  }
+  ASSERT_EQ(taken, 'y');
+  const LockFileHolder holder = LockFileHolder::Parse(ReadHost(path_));
+  EXPECT_EQ(holder.process, 1);
+  EXPECT_NE(holder.pid_namespace, ThisProcess("ANN", "").pid_namespace);
+  LockFileClaim claim = Claim("ANN");
+  EXPECT_EQ(claim.TryTake(), nullptr);
+  // The namespace's first process ends (and all of it with it), then the
+  // process that made it.
+  for (const auto& entry : fs::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream status(entry.path() / "status");
+    for (std::string line; std::getline(status, line);) {
+      if (line.rfind("PPid:", 0) == 0 &&
+          std::stol(line.substr(5)) == static_cast<long>(outer)) {
+        ::kill(std::stoi(name), SIGKILL);
+      }
+    }
+  }
+  ::waitpid(outer, nullptr, 0);
+  EXPECT_EQ(LockFileHolder::Parse(ReadHost(path_)).process, 1);
 }
 
 TEST_F(LockFiles, OfAnotherComputerAreTakenOverOnceTheirTimeStoodStill) {
@@ -268,6 +342,85 @@ TEST_F(LockFiles, AreRefreshedWhileHeldAndNotRemovedOnceTakenOver) {
   Plant("BOB", "another-system", 4242, 77);
   held.reset();
   EXPECT_EQ(LockFileHolder::Parse(ReadHost(path_)).computer, "BOB");
+}
+
+// Runs `wait` in a child process that a clock signal ends after 20 seconds
+// (a wait that never ends is the fault), as the user `uid` when not 0; its
+// exit status, or -1 when it did not end by itself.
+int WaitInChild(uid_t uid, const std::function<int()>& wait) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::alarm(20);
+    if (uid != 0 && ::setresuid(uid, uid, uid) != 0) ::_exit(90);
+    int status = 91;
+    try {
+      status = wait();
+    } catch (const std::exception& error) {
+      std::fprintf(stderr, "%s\n", error.what());
+    }
+    ::_exit(status);
+  }
+  int status = 0;
+  if (::waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
+// Waits for the lock file at `path` as a writer of this system whose waits
+// move the lock clocks on instead of sleeping: 0 when it was taken, 1 when
+// the wait ended at its deadline saying the lock file cannot be removed.
+int TakeOrGiveUp(const std::string& path) {
+  lock_clocks::SetSleepsMoveOn(true);
+  LockFileClaim claim(path, "S:\\Korvan\\Town.dbk",
+                      ThisProcess("ANN", "lock_test"));
+  try {
+    return WaitForLockFile(claim, Deadline(std::chrono::milliseconds(300))) ? 0
+                                                                            : 2;
+  } catch (const Error& error) {
+    std::fprintf(stderr, "%s\n", error.what());
+    const std::string message = error.what();
+    return error.busy() &&
+                   message.find("cannot be removed (") != std::string::npos
+               ? 1
+               : 3;
+  }
+}
+
+// A lock file that cannot be removed ends the wait at its deadline with an
+// error that says why, and leaves no claim behind; a name so long that its
+// claim's would not fit takes a shorter claim and is taken over.
+TEST_F(LockFiles, ThatCannotBeRemovedEndTheWaitAtItsDeadlineSayingWhy) {
+  // A folder at the lock file's name, old as a dead holder's file.
+  fs::create_directory(path_);
+  AgeFile(path_, 60);
+  EXPECT_EQ(WaitInChild(0, [&] { return TakeOrGiveUp(path_); }), 1);
+  EXPECT_TRUE(fs::is_directory(path_));
+  fs::remove(path_);
+
+  // A dead writer's lock file of another user in a sticky folder, which
+  // this user may write but not remove another's file from.
+  fs::permissions(folder_, fs::perms::all | fs::perms::sticky_bit);
+  Plant("ANN", "", DeadProcess(), 1);
+  ASSERT_EQ(::chown(path_.c_str(), 12345, 12345), 0);
+  EXPECT_EQ(WaitInChild(54321, [&] { return TakeOrGiveUp(path_); }), 1);
+  EXPECT_EQ(
+      std::distance(fs::directory_iterator(folder_), fs::directory_iterator()),
+      1)
+      << "a claim stayed behind";
+  fs::remove(path_);
+  fs::permissions(folder_, fs::perms::owner_all);
+
+  // A dead writer's lock file whose name leaves no room for the claim's.
+  const std::string long_path =
+      folder_ + "/" + LockFileName(std::string(240, 'a'));
+  std::string saved = path_;
+  path_ = long_path;
+  Plant("ANN", "", DeadProcess(), 1);
+  path_ = saved;
+  EXPECT_EQ(WaitInChild(0, [&] { return TakeOrGiveUp(long_path); }), 0);
+  EXPECT_FALSE(fs::exists(long_path)) << "taken, and removed by its taker";
+  EXPECT_EQ(
+      std::distance(fs::directory_iterator(folder_), fs::directory_iterator()),
+      0);
 }
 
 // Waiters on a shared disk, where each step of a take-over is a request to

@@ -191,6 +191,8 @@ void HostPlatform::Append(const std::string& path, const std::string& bytes) {
         continue;
       }
     }
+    // A holder that stalled past its lock file writes nothing more.
+    if (lock_file != nullptr) lock_file->Check(file.windows);
     if (!locked) {
       // A file system without locks: another writer may append meanwhile,
       // so the length seen is no length to cut back to.
@@ -208,6 +210,7 @@ void HostPlatform::Append(const std::string& path, const std::string& bytes) {
             return ReadFully(fd.get(), offset, count, file.windows);
           },
           length, Records::kLines);
+      if (lock_file != nullptr) lock_file->Check(file.windows);
       if (tail.torn_from < length) {
         length = tail.torn_from;
         CutBack(fd.get(), length, file.windows);
@@ -216,6 +219,7 @@ void HostPlatform::Append(const std::string& path, const std::string& bytes) {
         AppendOrCutBack(fd.get(), line_end, length, file.windows);
         SyncDescriptor(fd.get(), file.windows);
         length += static_cast<std::int64_t>(line_end.size());
+        if (lock_file != nullptr) lock_file->Check(file.windows);
       }
       AppendOrCutBack(fd.get(), bytes, length, file.windows);
     }
@@ -307,6 +311,7 @@ void HostPlatform::Rename(const std::string& from, const std::string& to) {
     if (target_host == source.host.host_path) return;
   }
   const char* from_host = source.host.host_path.c_str();
+  if (lock_file != nullptr) lock_file->Check(source.windows);
   if (::renameat2(AT_FDCWD, from_host, AT_FDCWD, target_host.c_str(),
                   RENAME_NOREPLACE) == 0) {
     return;
@@ -354,6 +359,7 @@ void HostPlatform::Rename(const std::string& from, const std::string& to) {
                       &deadline);
   }
   CopyFile(source.host.host_path, target_host, operation, target_windows);
+  if (lock_file != nullptr) lock_file->Check(source.windows);
   if (::unlink(from_host) != 0) {
     error_number = errno;
     ::unlink(target_host.c_str());  // the move did not happen

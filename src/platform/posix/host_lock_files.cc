@@ -3,27 +3,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <climits>
 #include <cstdlib>
 #include <memory>
 #include <vector>
 
 #include "platform/lock_file.h"
+#include "platform/own_names.h"
 #include "platform/posix/host_platform.h"
 
 namespace platform {
-
-namespace {
-
-// The computer's name for people reading a lock file: COMPUTERNAME as on
-// Windows, else the host's name.
-std::string ComputerHostName() {
-  char name[HOST_NAME_MAX + 1] = {};
-  if (::gethostname(name, sizeof name - 1) != 0) return "";
-  return name;
-}
-
-}  // namespace
 
 HostPlatform::FolderLocking HostPlatform::LockingOfFolder(
     const std::string& host_folder) {
@@ -115,12 +103,13 @@ std::unique_ptr<LockFile> HostPlatform::TakeLockFile(
   const std::string& real_folder = folder.real_folder;
   const std::string lock_path = (real_folder == "/" ? "" : real_folder) + "/" +
                                 LockFileName(HostName(file));
-  // Nested writes of this process are covered by the outer one's.
-  if (LockFile::Held(lock_path)) return nullptr;
-  std::string computer = RawEnvironment("COMPUTERNAME");
-  if (computer.empty()) computer = ComputerHostName();
+  // Nested writes of this platform (one program's) are covered by the
+  // outer one's; another program of this process waits for it.
+  if (LockFile::Held(lock_path, this)) return nullptr;
   LockFileClaim claim(lock_path, windows,
-                      ThisProcess(computer, ExecutableName()));
+                      ThisProcess(ComputerName(RawEnvironment("COMPUTERNAME")),
+                                  ExecutableName()),
+                      this);
   return LockFileUntilDeadline(claim, deadline);
 }
 

@@ -1,5 +1,6 @@
 // Files held open under a lock: the host's open file description locks,
 // atomic replacement beside the file, and second names for a swap file.
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,10 +9,12 @@
 #include <cerrno>
 #include <optional>
 #include <stdexcept>
+#include <vector>
 
 #include "platform/busy_retry.h"
 #include "platform/deadline.h"
 #include "platform/lock_file.h"
+#include "platform/own_names.h"
 #include "platform/posix/host_file_io.h"
 #include "platform/posix/host_platform.h"
 
@@ -110,6 +113,7 @@ class HostOpenFile final : public OpenFile {
   }
 
   void SetModified(std::int64_t modified_ns) override {
+    CheckLockFile();
     Changed();
     timespec times[2];
     times[0].tv_sec = 0;
@@ -161,12 +165,11 @@ class HostOpenFile final : public OpenFile {
   // A holder that stalled past the bound may have lost its lock file to a
   // writer of another computer: it then writes nothing more.
   void CheckLockFile() const {
-    if (lock_file_ != nullptr && !lock_file_->StillOurs()) {
-      throw Error("cannot write", windows_,
-                  "its lock file was taken over by another program while this "
-                  "one stalled; nothing more was written");
-    }
+    if (lock_file_ != nullptr) lock_file_->Check(windows_);
   }
+  const LockFile* lock_file() const { return lock_file_.get(); }
+  // The file's identity as it was opened and locked.
+  const struct stat& locked() const { return locked_; }
 
  private:
   std::unique_ptr<LockFile> lock_file_;  // destroyed after fd_ is closed
@@ -337,11 +340,22 @@ std::unique_ptr<OpenFile> HostPlatform::OpenLocked(const std::string& path,
 std::unique_ptr<OpenFile> HostPlatform::CreateBeside(OpenFile& beside,
                                                      const std::string& name) {
   HostOpenFile& host = Host(beside);
-  const std::string host_path = HostParent(host.host_path()) + "/" + name;
-  const std::string windows = WindowsBeside(host.path(), name);
-  if (::unlink(host_path.c_str()) != 0 && errno != ENOENT) {
-    throw ErrnoError("cannot delete", windows, errno);
+  const std::string folder = HostParent(host.host_path()) + "/";
+  std::string host_path = folder + name;
+  if (host.lock_file() != nullptr) {
+    // A lock file can be lost in a stall, so under one the name is this
+    // writer's own, never one another writer uses (own_names.h); a holder
+    // that lost it wakes up to touch nothing but its own files.
+    host.CheckLockFile();
+    host_path =
+        folder + OwnName(name, ComputerName(RawEnvironment("COMPUTERNAME")));
+    DropLeftBeside(host, name);
+  } else if (::unlink(host_path.c_str()) != 0 && errno != ENOENT) {
+    // Under the kernel's lock, which no live holder loses: a file left at
+    // the name is a dead writer's.
+    throw ErrnoError("cannot delete", WindowsBeside(host.path(), name), errno);
   }
+  const std::string windows = WindowsBeside(host.path(), HostName(host_path));
   struct stat original;
   if (::fstat(host.fd(), &original) != 0) {
     throw ErrnoError("cannot read the status of", host.path(), errno);
@@ -349,6 +363,7 @@ std::unique_ptr<OpenFile> HostPlatform::CreateBeside(OpenFile& beside,
   struct stat st;
   Descriptor fd = OpenRegular(host_path, windows, O_RDWR | O_CREAT | O_EXCL,
                               "cannot create", &st, original.st_mode & 07777);
+  made_beside_.insert(host_path);
   // The new file takes the place of the old one: it keeps its owner and its
   // access rights where the host lets us.
   if (::fchown(fd.get(), original.st_uid, original.st_gid) != 0) {
@@ -357,15 +372,40 @@ std::unique_ptr<OpenFile> HostPlatform::CreateBeside(OpenFile& beside,
   ::fchmod(fd.get(), original.st_mode & 07777);
   if (int error = LockUntilDeadline(fd.get(), LockMode::kExclusive, windows)) {
     ::unlink(host_path.c_str());
+    made_beside_.erase(host_path);
     throw ErrnoError("cannot lock", windows, error);
   }
   return std::make_unique<HostOpenFile>(std::move(fd), host_path, windows,
                                         &held_locks_, st, LockMode::kExclusive);
 }
 
+void HostPlatform::DropLeftBeside(OpenFile& beside, const std::string& name) {
+  HostOpenFile& host = Host(beside);
+  const std::string folder = HostParent(host.host_path());
+  // This writer holds the lock file: a file of another writer's own name
+  // beside it is one that writer left when it died or lost its lock file
+  // (its rename would fail now, and it writes nothing more).
+  std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.c_str()),
+                                          &::closedir);
+  if (!dir) return;
+  std::vector<std::string> left;
+  while (dirent* entry = ::readdir(dir.get())) {
+    if (IsOwnNameOf(entry->d_name, name) &&
+        made_beside_.count(folder + "/" + entry->d_name) == 0) {
+      left.push_back(entry->d_name);
+    }
+  }
+  for (const std::string& file : left) DeleteBeside(beside, file);
+}
+
 void HostPlatform::DeleteBeside(OpenFile& beside, const std::string& name) {
   HostOpenFile& host = Host(beside);
   const std::string host_path = HostParent(host.host_path()) + "/" + name;
+  // A file this platform made beside is its own, whoever holds the lock
+  // file by now; any other name is shared, and only its lock file's holder
+  // removes it.
+  const bool own = made_beside_.erase(host_path) > 0;
+  if (!own) host.CheckLockFile();
   // An SMB server refuses for a while to delete a file another client holds
   // open.
   const int error = RetryWhileBusy(
@@ -381,6 +421,21 @@ void HostPlatform::Replace(OpenFile& target, OpenFile& replacement) {
   HostOpenFile& old_file = Host(target);
   HostOpenFile& new_file = Host(replacement);
   old_file.CheckLockFile();
+  // No check closes the moment between the last look at the lock file and
+  // the rename: a holder paused there may rename over the version a new
+  // holder put in place. So on a mount with lock files, whatever stands at
+  // the path gets a second name of this writer's own first; when that was
+  // not the version this writer read, it is kept, and the write fails
+  // naming it.
+  const LockFile* lock_file = old_file.lock_file();
+  std::string kept;
+  if (lock_file != nullptr) {
+    const std::string name = HostName(old_file.host_path());
+    kept = HostParent(old_file.host_path()) + "/" +
+           OwnName("DSP." + name + ".KEPT",
+                   ComputerName(RawEnvironment("COMPUTERNAME")));
+    if (::link(old_file.host_path().c_str(), kept.c_str()) != 0) kept.clear();
+  }
   // An SMB server refuses a rename over a file that another client holds
   // open; readers hold it only while they read, so it is tried again
   // within the bound.
@@ -393,18 +448,42 @@ void HostPlatform::Replace(OpenFile& target, OpenFile& replacement) {
       },
       kLockFileStaleAfter);
   if (error != 0) {
+    if (!kept.empty()) ::unlink(kept.c_str());
     throw BusyOrErrnoError("cannot replace " + old_file.path() + " by",
                            new_file.path(), error);
   }
+  made_beside_.erase(new_file.host_path());
   old_file.Changed();  // its last name is gone
   new_file.Moved(old_file.host_path(), old_file.path());
   // The lock file guards the path, which the new file now holds.
   new_file.HoldLockFile(old_file.ReleaseLockFile());
+  if (kept.empty()) return;
+  // Renamed while the lock file was surely ours: what it replaced was the
+  // version this writer read.
+  bool replaced_own = lock_file->SureNow();
+  if (!replaced_own) {
+    struct stat st;
+    replaced_own = ::lstat(kept.c_str(), &st) == 0 &&
+                   st.st_ino == old_file.locked().st_ino &&
+                   st.st_dev == old_file.locked().st_dev;
+  }
+  if (replaced_own) {
+    ::unlink(kept.c_str());
+    return;
+  }
+  throw Error("cannot replace", old_file.path(),
+              "its lock file was taken over by another program while this "
+              "one stalled, and this write replaced what that program wrote, "
+              "which is kept as " +
+                  WindowsBeside(old_file.path(), HostName(kept)))
+      .SetLockLost()
+      .SetReplacedOther();
 }
 
 std::unique_ptr<OpenFile> HostPlatform::LinkOrCopy(OpenFile& file,
                                                    const std::string& to) {
   HostOpenFile& host = Host(file);
+  host.CheckLockFile();
   Resolved target = Resolve(to);
   if (target.host.found) {
     throw ErrnoError("cannot create", target.windows, EEXIST);

@@ -24,6 +24,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 
 #include "platform/clock.h"
@@ -265,6 +266,10 @@ class HostPlatform final : public Platform {
   // only to a file on the same share, unless VEQ_SHARE_LINKS=anywhere.
   void KeepLinkOnShare(const std::string& link, const std::string& windows,
                        const std::string& target);
+  // Removes the files beside `beside` that other writers made under names
+  // of their own from `name` (own_names.h) and left: under the lock file
+  // of `beside`, which this writer holds, none of them is a live writer's.
+  void DropLeftBeside(OpenFile& beside, const std::string& name);
   // The lock file a write of the file at `host_path` takes, beside the file
   // its links lead to (WrittenFile), waited for within the bound; nullptr
   // where the mount of that file's folder needs none or this process holds
@@ -291,6 +296,9 @@ class HostPlatform final : public Platform {
   std::map<std::string, FolderLocking> folder_locking_;
   MountTableWatch mount_table_;
   bool write_through_links_ = true;
+  // The host paths of the files CreateBeside made that still stand there:
+  // this platform's own, removed without a look at any lock file.
+  std::set<std::string> made_beside_;
 };
 
 }  // namespace platform
