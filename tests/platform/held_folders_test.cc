@@ -49,6 +49,12 @@ class DescriptorLimit {
 class HeldFoldersTest : public test_support::TestMachine {};
 
 TEST_F(HeldFoldersTest, AViewOverMoreFoldersThanDescriptorsGoesOnWorking) {
+#if defined(__SANITIZE_ADDRESS__)
+  // The sanitizers' runtime opens descriptors of its own (a pipe to test
+  // memory before it prints it, for one) and reports its own failure to get
+  // them as a fault of the program: the plain build runs this case.
+  GTEST_SKIP() << "the sanitizers' runtime needs descriptors of its own";
+#endif
   struct Case {
     const char* name;
     int limit;  // descriptors the process may have
